@@ -1,0 +1,124 @@
+#include "font_table.h"
+
+#include <cctype>
+#include <cinttypes>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace fonttab {
+
+namespace {
+
+void reportWrongLength(std::uint64_t lineNum, const char* line, std::size_t len) {
+    flushOutput();
+    std::fprintf(stderr, "Line %" PRIu64 ", containing '%s', is wrong length: %zu\n", lineNum, line,
+                 len);
+}
+
+// The leading decimal numeral of s, read as atoi reads it, modulo 256. Reducing digit by
+// digit gives a numeral of any length the same low byte that an in-range one has.
+std::uint8_t parseHeight(const char* s) {
+    while (std::isspace(static_cast<unsigned char>(*s)))
+        ++s;
+    bool negative = *s == '-';
+    if (*s == '-' || *s == '+')
+        ++s;
+    unsigned height = 0;
+    for (; *s >= '0' && *s <= '9'; ++s)
+        height = (height * 10 + (*s - '0')) & 0xff;
+    return static_cast<std::uint8_t>(negative ? 0x100 - height : height);
+}
+
+// The last component of path, as POSIX basename takes it.
+std::string_view baseName(std::string_view path) {
+    if (path.empty())
+        return ".";
+    std::size_t last = path.find_last_not_of('/');
+    if (last == std::string_view::npos)
+        return "/";
+    path = path.substr(0, last + 1);
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void writeHexEntry(std::string_view before, unsigned code, std::string_view after) {
+    writeText(before);
+    writeNumber(code, 16);
+    writeText(after);
+}
+
+} // namespace
+
+bool makeGlyph(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t pixelHeight) {
+    bool ok = true;
+    writeText("\t{\n");
+    for (std::uint8_t i = 0; i < pixelHeight; ++i) {
+        char* line = readLine(f, name);
+        if (line == nullptr) {
+            ok = !f.failed; // the input may end inside a block
+            break;
+        }
+        ++lineNum;
+        std::size_t len = std::strlen(line);
+        if (len != 7) {
+            reportWrongLength(lineNum, line, len);
+            ok = false;
+            break;
+        }
+        int value = convertReverseBinaryStringToInt(replaceWithOnesAndZeros(line, len));
+        writeHexEntry("\t0x", static_cast<unsigned>(value), ",\n");
+    }
+    writeText("    },\n");
+    return ok;
+}
+
+bool makeFontFromStream(std::FILE* f, const char* name) {
+    Input in(f);
+    std::uint64_t lineNum = 0;
+    char* line = readLine(in, name);
+    if (line == nullptr)
+        return !in.failed;
+    ++lineNum;
+    std::uint8_t pixelHeight = parseHeight(line);
+
+    std::string arrayName(baseName(name));
+    makeIdentName(removeExtension(arrayName));
+    writeText("uint8_t ");
+    writeText(arrayName);
+    writeText("[128][");
+    writeNumber(pixelHeight, 10);
+    writeText("] = {\n");
+    writeText("    /* ASCII code 0x0 */ {0},\n");
+
+    bool ok = true;
+    std::uint8_t prevAsciiCode = 0;
+    while ((line = readLine(in, name)) != nullptr) {
+        ++lineNum;
+        std::size_t len = std::strlen(line);
+        if (len != 1) {
+            reportWrongLength(lineNum, line, len);
+            ok = false;
+            break;
+        }
+        auto asciiCode = static_cast<std::uint8_t>(line[0]);
+        // Computed in 8 bits: after 0xff the empty entries start again at 0x0, and a code
+        // not above the previous one gets none.
+        for (std::uint8_t c = prevAsciiCode + 1; c < asciiCode; ++c)
+            writeHexEntry("    /* ASCII code 0x", c, " */ {0},\n");
+        writeText("    /* Char '");
+        writeText({line, 1});
+        writeHexEntry("', ASCII code 0x", asciiCode, " */\n");
+        if (!makeGlyph(in, name, lineNum, pixelHeight)) {
+            ok = false;
+            break;
+        }
+        prevAsciiCode = asciiCode;
+    }
+    if (in.failed)
+        ok = false;
+    writeText("};\n\n");
+    return ok;
+}
+
+} // namespace fonttab

@@ -1,0 +1,72 @@
+// Line reader, output writer and the small text operations of the converter.
+#ifndef FONTTAB_TEXT_HELPERS_H
+#define FONTTAB_TEXT_HELPERS_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#ifndef FONTTAB_READ_BUFFER
+#define FONTTAB_READ_BUFFER 65536
+#endif
+#ifndef FONTTAB_WRITE_BUFFER
+#define FONTTAB_WRITE_BUFFER 65536
+#endif
+
+namespace fonttab {
+
+// Size of the one line buffer: a read delivers at most lineSize - 1 characters.
+inline constexpr std::size_t lineSize = 128;
+
+static_assert(FONTTAB_READ_BUFFER >= lineSize, "the read-ahead must hold a whole line");
+
+// An open stream together with the read-ahead that readLine keeps for it.
+struct Input {
+    explicit Input(std::FILE* f) : file(f) {}
+    std::FILE* file;
+    std::size_t start = 0; // first byte of buffer not yet delivered
+    std::size_t end = 0;   // one past the last byte read ahead
+    bool drained = false;  // the stream has nothing more to give
+    int readError = 0;     // errno of a read error met beyond the bytes read ahead
+    bool failed = false;   // that read error has been reached and reported
+    char buffer[FONTTAB_READ_BUFFER];
+};
+
+// The next logical line of in (at most 127 characters, cut at its first CR, LF or NUL) in
+// the one line buffer, valid until the next read; nullptr at the end of the input or after
+// a read error, which is reported once, in the perror form for name.
+char* readLine(Input& in, const char* name);
+
+// Turns every carriage return and line feed of s into a terminator.
+void chomp(char* s);
+
+// Cuts fileName at its last ".".
+std::string& removeExtension(std::string& fileName);
+
+// Replaces every byte that is not an ASCII letter, digit or "_" with "_".
+std::string& makeIdentName(std::string& s);
+
+// Over the first len characters of line, "#" becomes "1" and "." becomes "0".
+char* replaceWithOnesAndZeros(char* line, std::size_t len);
+
+// Reads s as binary with its first character the least significant bit; the scan stops at
+// the first character that is neither "1" nor "0".
+int convertReverseBinaryStringToInt(const char* s);
+
+// Appends text to standard output through one large buffer.
+void writeText(std::string_view text);
+
+// Appends value in the given base (10 or 16, lowercase, no leading zeros).
+void writeNumber(unsigned long long value, int base);
+
+// Hands everything buffered to standard output and flushes it; false, with errno set to
+// the first write error, once standard output has failed.
+bool flushOutput();
+
+// Flushes standard output, then writes the perror form for name and the current errno.
+void reportError(const char* name);
+
+} // namespace fonttab
+
+#endif

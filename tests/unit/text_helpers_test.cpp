@@ -1,0 +1,171 @@
+#include "text_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "test_stream.h"
+
+using namespace std::string_literals;
+using fonttab::Input;
+
+namespace {
+
+std::vector<std::string> readAll(const std::string& bytes) {
+    Stream s = openBytes(bytes);
+    auto in = std::make_unique<Input>(s.get());
+    std::vector<std::string> lines;
+    while (const char* line = fonttab::readLine(*in, "mem"))
+        lines.emplace_back(line);
+    EXPECT_FALSE(in->failed);
+    return lines;
+}
+
+struct ReadCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+const std::string s126(126, 'a'), s127(127, 'b');
+
+const ReadCase readCases[] = {
+    {"126 characters come back whole", s126 + "\n", {s126}},
+    {"127 characters leave the line feed to the next read", s127 + "\n", {s127, ""}},
+    {"a longer line arrives in pieces of 127",
+     std::string(300, 'c') + "\n",
+     {std::string(127, 'c'), std::string(127, 'c'), std::string(46, 'c')}},
+    {"CR LF is stripped", "a\r\nb\r\n", {"a", "b"}},
+    {"a CR in the middle cuts the line", "ab\rcd\nef\n", {"ab", "ef"}},
+    {"a NUL ends the text, the rest of the read is skipped", "ab\0cd\nef\n"s, {"ab", "ef"}},
+    {"the last line needs no line feed", "one\nlast", {"one", "last"}},
+    {"empty lines are lines", "\n\n", {"", ""}},
+    {"an empty stream has no line", "", {}},
+    {"a CR inside a long line cuts its piece only",
+     "A\r" + std::string(125, 'x') + "#.#.#.#\r" + std::string(119, 'y') + "zz\n",
+     {"A", "#.#.#.#", "zz"}},
+};
+
+TEST(ReadLine, DeliversLogicalLines) {
+    for (const ReadCase& c : readCases)
+        EXPECT_EQ(readAll(c.bytes), c.lines) << c.what;
+}
+
+// Shifting each case by whole lines moves its bytes across every position of the read-ahead.
+TEST(ReadLine, DeliversTheSameLinesAtEveryOffset) {
+    for (const ReadCase& c : readCases)
+        for (int shift = 1; shift < 300; shift += 7) {
+            std::string filler;
+            std::vector<std::string> want;
+            for (int i = 0; i < shift; ++i) {
+                filler += "#.#.#.#\n";
+                want.emplace_back("#.#.#.#");
+            }
+            want.insert(want.end(), c.lines.begin(), c.lines.end());
+            EXPECT_EQ(readAll(filler + c.bytes), want) << c.what << ", shifted by " << shift;
+        }
+}
+
+TEST(ReadLine, ReportsAReadErrorOnce) {
+    std::FILE* dir = std::fopen(".", "r");
+    ASSERT_NE(dir, nullptr);
+    auto in = std::make_unique<Input>(dir);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fonttab::readLine(*in, "here"), nullptr);
+    EXPECT_EQ(fonttab::readLine(*in, "here"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "here: Is a directory\n");
+    EXPECT_TRUE(in->failed);
+    std::fclose(dir);
+}
+
+TEST(Chomp, CutsAtTheFirstLineEndCharacter) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"abc\n", "abc"}, {"abc\r\n", "abc"}, {"a\rb\n", "a"}, {"\r\r", ""}, {"abc", "abc"},
+    };
+    for (const auto& [given, want] : cases) {
+        std::string s = given;
+        fonttab::chomp(s.data());
+        EXPECT_EQ(std::string(s.c_str()), want) << given;
+    }
+}
+
+TEST(RemoveExtension, CutsAtTheLastDot) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.b.c", "a.b"},
+        {"noext", "noext"},
+        {".font", ""},
+        {"font.", "font"},
+    };
+    for (const auto& [given, want] : cases) {
+        std::string s = given;
+        EXPECT_EQ(fonttab::removeExtension(s), want) << given;
+    }
+}
+
+TEST(MakeIdentName, ReplacesEveryNonIdentifierByte) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"my-font 2", "my_font_2"}, {"8x8", "8x8"},       {"snake_Case9", "snake_Case9"},
+        {"f\xc3\xa9nix", "f__nix"}, {"a\tb\x7f", "a_b_"}, {"", ""},
+    };
+    for (const auto& [given, want] : cases) {
+        std::string s = given;
+        EXPECT_EQ(fonttab::makeIdentName(s), want) << given;
+    }
+}
+
+TEST(ReplaceWithOnesAndZeros, ChangesOnlyPixelsWithinLen) {
+    const struct {
+        std::string row;
+        std::size_t len;
+        std::string want;
+    } cases[] = {
+        {"#.#x.#.", 7, "101x010"},
+        {"##..", 2, "11.."},
+        {"10#. ", 5, "1010 "},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.row;
+        EXPECT_EQ(fonttab::replaceWithOnesAndZeros(s.data(), c.len), c.want) << c.row;
+    }
+}
+
+TEST(ConvertReverseBinaryStringToInt, ReadsTheFirstCharacterAsBitZero) {
+    const std::pair<const char*, int> cases[] = {
+        {"1010000", 5}, {"0000001", 64}, {"1111111", 127}, {"", 0},
+        {"1 111", 1},   {"01", 2},       {"0000000", 0},   {"11x1", 3},
+    };
+    for (const auto& [given, want] : cases)
+        EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(given), want) << given;
+}
+
+TEST(RowValue, DrawnRowsEqualTheirBinarySpelling) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"#.....#", "1000001"},
+        {".#####.", "0111110"},
+        {"#.#1.0#", "1011001"},
+        {".......", "0000000"},
+    };
+    for (auto [drawn, binary] : rows)
+        EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(
+                      fonttab::replaceWithOnesAndZeros(drawn.data(), drawn.size())),
+                  fonttab::convertReverseBinaryStringToInt(binary.c_str()))
+            << drawn;
+}
+
+TEST(WriteText, PassesTextOfAnyLengthThroughInOrder) {
+    testing::internal::CaptureStdout();
+    std::string longText(3 * FONTTAB_WRITE_BUFFER + 5, 'q');
+    fonttab::writeText("head ");
+    fonttab::writeNumber(255, 16);
+    fonttab::writeText(" ");
+    fonttab::writeNumber(18446744073709551615ull, 10);
+    fonttab::writeText(longText);
+    fonttab::writeText("tail");
+    EXPECT_TRUE(fonttab::flushOutput());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "head ff 18446744073709551615" + longText + "tail");
+}
+
+} // namespace
