@@ -15,13 +15,6 @@ using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
 // The stream keeps pointing into bytes, which must outlive it.
 inline Stream openBytes(const std::string& bytes) {
-    // An empty buffer is refused by some C libraries; a one-byte one read to its end is not.
-    static char none;
-    if (bytes.empty()) {
-        Stream s(fmemopen(&none, 1, "r"));
-        std::fgetc(s.get());
-        return s;
-    }
     return Stream(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r"));
 }
 
