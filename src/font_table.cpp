@@ -1,5 +1,6 @@
 #include "font_table.h"
 
+#include <array>
 #include <cctype>
 #include <cinttypes>
 #include <cstring>
@@ -42,6 +43,31 @@ std::string_view baseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// T6 for every value that a row of seven pixels can have, made at compile time: it is
+// written once for each row line, millions of times for a large font.
+struct RowText {
+    char text[8];
+    std::size_t size;
+};
+
+constexpr std::array<RowText, 128> makeRowTexts() {
+    std::array<RowText, 128> rows{};
+    const char digits[] = "0123456789abcdef";
+    for (unsigned value = 0; value < rows.size(); ++value) {
+        RowText& row = rows[value];
+        for (char c : {'\t', '0', 'x'})
+            row.text[row.size++] = c;
+        if (value >= 16)
+            row.text[row.size++] = digits[value >> 4];
+        row.text[row.size++] = digits[value & 15];
+        row.text[row.size++] = ',';
+        row.text[row.size++] = '\n';
+    }
+    return rows;
+}
+
+constexpr std::array<RowText, 128> rowTexts = makeRowTexts();
+
 void writeHexEntry(std::string_view before, unsigned code, std::string_view after) {
     writeText(before);
     writeNumber(code, 16);
@@ -60,14 +86,18 @@ bool makeGlyph(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t 
             break;
         }
         ++lineNum;
-        std::size_t len = std::strlen(line);
+        std::size_t len = f.length;
         if (len != 7) {
             reportWrongLength(lineNum, line, len);
             ok = false;
             break;
         }
-        int value = convertReverseBinaryStringToInt(replaceWithOnesAndZeros(line, len));
-        writeHexEntry("\t0x", static_cast<unsigned>(value), ",\n");
+        // The row goes to the helpers with its terminator, which is neither a pixel nor a
+        // digit and so changes nothing, to make it one whole word for them.
+        int value =
+            convertReverseBinaryStringToInt(replaceWithOnesAndZeros(line, len + 1), len + 1);
+        const RowText& row = rowTexts[static_cast<std::size_t>(value)];
+        writeBlock(row.text, row.size);
     }
     writeText("    },\n");
     return ok;
@@ -95,7 +125,7 @@ bool makeFontFromStream(std::FILE* f, const char* name) {
     std::uint8_t prevAsciiCode = 0;
     while ((line = readLine(in, name)) != nullptr) {
         ++lineNum;
-        std::size_t len = std::strlen(line);
+        std::size_t len = in.length;
         if (len != 1) {
             reportWrongLength(lineNum, line, len);
             ok = false;

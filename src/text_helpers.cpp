@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace fonttab {
@@ -12,8 +13,44 @@ namespace {
 
 char line[lineSize];
 
-char out[FONTTAB_WRITE_BUFFER];
-std::size_t used = 0;
+// Lines and rows are scanned a word of eight bytes at a time where the byte order lets
+// byte positions be read off the word; elsewhere one byte at a time.
+using Word = std::uint64_t;
+constexpr bool wordScan = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+constexpr Word ones = ~Word{0} / 0xff; // 0x01 in every byte
+constexpr Word lowBits = ones * 0x7f;  // 0x7f in every byte
+constexpr Word highBits = ones * 0x80; // 0x80 in every byte
+
+// The high bit of each byte of w that equals c, and no other bit.
+constexpr Word bytesEqual(Word w, unsigned char c) {
+    Word x = w ^ (ones * c);
+    return ~(((x & lowBits) + lowBits) | x | lowBits);
+}
+
+// The position of the first byte marked in m, which is not 0.
+int firstMarked(Word m) {
+    return __builtin_ctzll(m) / 8;
+}
+
+// Copies from into to up to and including the first line feed among its n bytes; returns
+// the number of bytes that belong to the line, n when there is no line feed.
+std::size_t copyThroughLineFeed(char* to, const char* from, std::size_t n) {
+    std::size_t i = 0;
+    for (; wordScan && i + sizeof(Word) <= n; i += sizeof(Word)) {
+        Word w;
+        std::memcpy(&w, from + i, sizeof w);
+        std::memcpy(to + i, &w, sizeof w);
+        if (Word lf = bytesEqual(w, '\n'))
+            return i + firstMarked(lf) + 1;
+    }
+    for (; i < n; ++i)
+        if ((to[i] = from[i]) == '\n')
+            return i + 1;
+    return n;
+}
+
+using output::buffer;
+using output::used;
 int writeErrno = 0; // first failure of standard output, 0 while it works
 
 // Tops up the read-ahead; a short read means the end of the stream or a read error.
@@ -50,29 +87,43 @@ char* readLine(Input& in, const char* name) {
         return nullptr;
     // The line buffer bounds a read: a longer physical line arrives in pieces of 127.
     std::size_t n = std::min(in.end - in.start, lineSize - 1);
-    const char* piece = in.buffer + in.start;
-    if (const void* lf = std::memchr(piece, '\n', n)) {
-        n = static_cast<const char*>(lf) - piece + 1;
-    } else if (n < lineSize - 1 && in.readError != 0) {
+    std::size_t piece = copyThroughLineFeed(line, in.buffer + in.start, n);
+    if (in.readError != 0 && piece == n && n < lineSize - 1 && (n == 0 || line[n - 1] != '\n')) {
         // Lines read before the error are delivered; the one it cut short is not.
         errno = in.readError;
         reportError(name);
         in.failed = true;
         return nullptr;
     }
-    if (n == 0)
+    if (piece == 0)
         return nullptr;
-    std::memcpy(line, piece, n);
-    line[n] = '\0';
-    in.start += n;
-    chomp(line);
+    line[piece] = '\0';
+    in.start += piece;
+    in.length = chomp(line, piece);
     return line;
 }
 
-void chomp(char* s) {
-    for (std::size_t i = std::strlen(s); i-- > 0;)
-        if (s[i] == '\r' || s[i] == '\n')
+std::size_t chomp(char* s, std::size_t len) {
+    std::size_t i = 0;
+    for (; wordScan && i + sizeof(Word) <= len; i += sizeof(Word)) {
+        Word w;
+        std::memcpy(&w, s + i, sizeof w);
+        if (Word end = bytesEqual(w, '\r') | bytesEqual(w, '\n') | bytesEqual(w, '\0')) {
+            // Clearing the rest of the word too lets the row helpers, which load the same
+            // word, take it from this one store.
+            int text = firstMarked(end);
+            w &= (Word{1} << 8 * text) - 1;
+            std::memcpy(s + i, &w, sizeof w);
+            return i + text;
+        }
+    }
+    for (; i < len; ++i) {
+        if (s[i] == '\r' || s[i] == '\n' || s[i] == '\0') {
             s[i] = '\0';
+            return i;
+        }
+    }
+    return len;
 }
 
 std::string& removeExtension(std::string& fileName) {
@@ -88,36 +139,58 @@ std::string& makeIdentName(std::string& s) {
     return s;
 }
 
+// Both row helpers do a whole word of eight characters at once, and otherwise avoid
+// branching on pixel values: a drawn row is a pattern that a branch predictor cannot learn.
 char* replaceWithOnesAndZeros(char* line, std::size_t len) {
+    if (wordScan && len == sizeof(Word)) {
+        Word w;
+        std::memcpy(&w, line, sizeof w);
+        w += (bytesEqual(w, '#') >> 7) * ('1' - '#') + (bytesEqual(w, '.') >> 7) * ('0' - '.');
+        std::memcpy(line, &w, sizeof w);
+        return line;
+    }
     for (std::size_t i = 0; i < len; ++i) {
-        if (line[i] == '#')
-            line[i] = '1';
-        else if (line[i] == '.')
-            line[i] = '0';
+        char c = line[i];
+        c = c == '#' ? '1' : c;
+        line[i] = c == '.' ? '0' : c;
     }
     return line;
 }
 
 int convertReverseBinaryStringToInt(const char* s) {
+    return convertReverseBinaryStringToInt(s, std::strlen(s));
+}
+
+int convertReverseBinaryStringToInt(const char* s, std::size_t len) {
+    if (wordScan && len == sizeof(Word)) {
+        Word w;
+        std::memcpy(&w, s, sizeof w);
+        Word set = bytesEqual(w, '1');
+        if (Word end = ~(set | bytesEqual(w, '0')) & highBits)
+            set &= (Word{1} << 8 * firstMarked(end)) - 1;
+        // One bit per byte, gathered into the top byte by one multiplication.
+        return static_cast<int>(((set >> 7) * 0x0102040810204080) >> 56);
+    }
     int value = 0;
     // Positions past bit 30 do not fit an int; rows have only seven.
-    for (int i = 0; s[i] == '1' || s[i] == '0'; ++i)
-        if (s[i] == '1' && i < 31)
-            value |= 1 << i;
+    for (std::size_t i = 0; i < len && i < 31; ++i) {
+        unsigned digit = static_cast<unsigned char>(s[i]) - '0';
+        if (digit > 1)
+            break;
+        value |= static_cast<int>(digit << i);
+    }
     return value;
 }
 
-void writeText(std::string_view text) {
-    if (text.size() > sizeof out - used) {
-        writeOut(out, used);
-        used = 0;
-        if (text.size() > sizeof out) {
-            writeOut(text.data(), text.size());
-            return;
-        }
+void output::spill(std::string_view text) {
+    writeOut(buffer, used);
+    used = 0;
+    if (text.size() > sizeof buffer) {
+        writeOut(text.data(), text.size());
+        return;
     }
-    std::memcpy(out + used, text.data(), text.size());
-    used += text.size();
+    std::memcpy(buffer, text.data(), text.size());
+    used = text.size();
 }
 
 void writeNumber(unsigned long long value, int base) {
@@ -127,7 +200,7 @@ void writeNumber(unsigned long long value, int base) {
 }
 
 bool flushOutput() {
-    writeOut(out, used);
+    writeOut(buffer, used);
     used = 0;
     if (writeErrno == 0 && std::fflush(stdout) != 0)
         writeErrno = errno != 0 ? errno : EIO;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,11 +26,12 @@ static_assert(FONTTAB_READ_BUFFER >= lineSize, "the read-ahead must hold a whole
 struct Input {
     explicit Input(std::FILE* f) : file(f) {}
     std::FILE* file;
-    std::size_t start = 0; // first byte of buffer not yet delivered
-    std::size_t end = 0;   // one past the last byte read ahead
-    bool drained = false;  // the stream has nothing more to give
-    int readError = 0;     // errno of a read error met beyond the bytes read ahead
-    bool failed = false;   // that read error has been reached and reported
+    std::size_t start = 0;  // first byte of buffer not yet delivered
+    std::size_t end = 0;    // one past the last byte read ahead
+    bool drained = false;   // the stream has nothing more to give
+    int readError = 0;      // errno of a read error met beyond the bytes read ahead
+    bool failed = false;    // that read error has been reached and reported
+    std::size_t length = 0; // length of the text of the line delivered last
     char buffer[FONTTAB_READ_BUFFER];
 };
 
@@ -38,8 +40,9 @@ struct Input {
 // a read error, which is reported once, in the perror form for name.
 char* readLine(Input& in, const char* name);
 
-// Turns every carriage return and line feed of s into a terminator.
-void chomp(char* s);
+// Cuts s at its first carriage return, line feed or NUL among its first len characters,
+// perhaps clearing some characters after the cut too; returns the length of the text left.
+std::size_t chomp(char* s, std::size_t len);
 
 // Cuts fileName at its last ".".
 std::string& removeExtension(std::string& fileName);
@@ -51,11 +54,35 @@ std::string& makeIdentName(std::string& s);
 char* replaceWithOnesAndZeros(char* line, std::size_t len);
 
 // Reads s as binary with its first character the least significant bit; the scan stops at
-// the first character that is neither "1" nor "0".
+// the first character that is neither "1" nor "0", or after len characters.
 int convertReverseBinaryStringToInt(const char* s);
+int convertReverseBinaryStringToInt(const char* s, std::size_t len);
+
+// The output buffer. Its users inline the common case, text that fits, because the
+// converter appends a few bytes at a time, millions of times for a large font.
+namespace output {
+inline char buffer[FONTTAB_WRITE_BUFFER];
+inline std::size_t used = 0;
+// Writes out the buffer, then text, or keeps text if it now fits.
+void spill(std::string_view text);
+} // namespace output
 
 // Appends text to standard output through one large buffer.
-void writeText(std::string_view text);
+inline void writeText(std::string_view text) {
+    if (text.size() > sizeof output::buffer - output::used)
+        return output::spill(text);
+    std::memcpy(output::buffer + output::used, text.data(), text.size());
+    output::used += text.size();
+}
+
+// Appends the first size bytes of block, a text padded to eight bytes: copying all eight
+// is a single store, where a copy of varying length is a call.
+inline void writeBlock(const char (&block)[8], std::size_t size) {
+    if (sizeof output::buffer - output::used < sizeof block)
+        return output::spill({block, size});
+    std::memcpy(output::buffer + output::used, block, sizeof block);
+    output::used += size;
+}
 
 // Appends value in the given base (10 or 16, lowercase, no leading zeros).
 void writeNumber(unsigned long long value, int base);

@@ -82,11 +82,19 @@ TEST(ReadLine, ReportsAReadErrorOnce) {
 
 TEST(Chomp, CutsAtTheFirstLineEndCharacter) {
     const std::pair<std::string, std::string> cases[] = {
-        {"abc\n", "abc"}, {"abc\r\n", "abc"}, {"a\rb\n", "a"}, {"\r\r", ""}, {"abc", "abc"},
+        {"abc\n", "abc"},
+        {"abc\r\n", "abc"},
+        {"a\rb\n", "a"},
+        {"\r\r", ""},
+        {"abc", "abc"},
+        {"ab\0c\r"s, "ab"},
+        {"#.#.#.#\n", "#.#.#.#"},
+        {"twelve chars", "twelve chars"},
+        {"0123456789\r\n", "0123456789"},
     };
     for (const auto& [given, want] : cases) {
         std::string s = given;
-        fonttab::chomp(s.data());
+        EXPECT_EQ(fonttab::chomp(s.data(), s.size()), want.size()) << given;
         EXPECT_EQ(std::string(s.c_str()), want) << given;
     }
 }
@@ -121,23 +129,37 @@ TEST(ReplaceWithOnesAndZeros, ChangesOnlyPixelsWithinLen) {
         std::size_t len;
         std::string want;
     } cases[] = {
-        {"#.#x.#.", 7, "101x010"},
-        {"##..", 2, "11.."},
-        {"10#. ", 5, "1010 "},
+        {"#.#x.#.", 7, "101x010"},       {"##..", 2, "11.."},
+        {"10#. ", 5, "1010 "},           {"#.#x.#.\0"s, 8, "101x010\0"s},
+        {"##..##..##", 8, "11001100##"},
     };
     for (const auto& c : cases) {
         std::string s = c.row;
-        EXPECT_EQ(fonttab::replaceWithOnesAndZeros(s.data(), c.len), c.want) << c.row;
+        EXPECT_EQ(fonttab::replaceWithOnesAndZeros(s.data(), c.len), s.data()) << c.row;
+        EXPECT_EQ(s, c.want) << c.row;
     }
 }
 
 TEST(ConvertReverseBinaryStringToInt, ReadsTheFirstCharacterAsBitZero) {
-    const std::pair<const char*, int> cases[] = {
-        {"1010000", 5}, {"0000001", 64}, {"1111111", 127}, {"", 0},
-        {"1 111", 1},   {"01", 2},       {"0000000", 0},   {"11x1", 3},
+    const std::pair<std::string, int> cases[] = {
+        {"1010000", 5},
+        {"0000001", 64},
+        {"1111111", 127},
+        {"", 0},
+        {"1 111", 1},
+        {"01", 2},
+        {"0000000", 0},
+        {"11x1", 3},
+        {"11111111", 255},
+        {"1010101x1", 85},
+        {std::string(40, '1'), 0x7fffffff},
     };
-    for (const auto& [given, want] : cases)
-        EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(given), want) << given;
+    for (const auto& [given, want] : cases) {
+        EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(given.c_str()), want) << given;
+        // The row of a line goes in with its terminator: eight bytes, scanned as one word.
+        std::string row = given + '\0';
+        EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(row.data(), row.size()), want) << given;
+    }
 }
 
 TEST(RowValue, DrawnRowsEqualTheirBinarySpelling) {
@@ -147,11 +169,18 @@ TEST(RowValue, DrawnRowsEqualTheirBinarySpelling) {
         {"#.#1.0#", "1011001"},
         {".......", "0000000"},
     };
-    for (auto [drawn, binary] : rows)
+    for (auto [drawn, binary] : rows) {
+        std::string word = drawn + '\0';
+        int want = fonttab::convertReverseBinaryStringToInt(binary.c_str());
         EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(
                       fonttab::replaceWithOnesAndZeros(drawn.data(), drawn.size())),
-                  fonttab::convertReverseBinaryStringToInt(binary.c_str()))
+                  want)
             << drawn;
+        EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(
+                      fonttab::replaceWithOnesAndZeros(word.data(), word.size()), word.size()),
+                  want)
+            << drawn;
+    }
 }
 
 TEST(WriteText, PassesTextOfAnyLengthThroughInOrder) {
