@@ -53,6 +53,8 @@ bool makeFontFromFile(const char* fileName) {
 } // namespace fonttab
 
 int main(int argc, char* argv[]) {
+    // The converter buffers its output itself, in large blocks.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     for (int i = 1; i < argc; ++i)
         if (!fonttab::makeFontFromFile(argv[i]))
             return 1;

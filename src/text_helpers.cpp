@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace fonttab {
 
 namespace {
@@ -14,22 +18,55 @@ namespace {
 char line[lineSize];
 
 // Lines and rows are scanned a word of eight bytes at a time where the byte order lets
-// byte positions be read off the word; elsewhere one byte at a time.
+// byte positions be read off the word; elsewhere one byte at a time. A byte test gives a
+// mask of one bit per byte, the first byte in bit 0: from SSE2 where the processor has
+// it, else from bit arithmetic on the word.
 using Word = std::uint64_t;
 constexpr bool wordScan = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+#ifdef __SSE2__
+unsigned bytesEqual(Word w, char c) {
+    __m128i v = _mm_cvtsi64_si128(static_cast<long long>(w));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))) & 0xff;
+}
+
+// w with "#" replaced by "1" and "." by "0".
+Word ownDigits(Word w) {
+    __m128i v = _mm_cvtsi64_si128(static_cast<long long>(w));
+    __m128i hash = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')), _mm_set1_epi8('1' - '#'));
+    __m128i dot = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_set1_epi8('0' - '.'));
+    return static_cast<Word>(_mm_cvtsi128_si64(_mm_add_epi8(v, _mm_or_si128(hash, dot))));
+}
+#else
 constexpr Word ones = ~Word{0} / 0xff; // 0x01 in every byte
 constexpr Word lowBits = ones * 0x7f;  // 0x7f in every byte
 constexpr Word highBits = ones * 0x80; // 0x80 in every byte
 
 // The high bit of each byte of w that equals c, and no other bit.
-constexpr Word bytesEqual(Word w, unsigned char c) {
+constexpr Word equalBytes(Word w, unsigned char c) {
     Word x = w ^ (ones * c);
-    return ~(((x & lowBits) + lowBits) | x | lowBits);
+    return ~((((x & lowBits) + lowBits) | x) & highBits) & highBits;
 }
 
-// The position of the first byte marked in m, which is not 0.
-int firstMarked(Word m) {
-    return __builtin_ctzll(m) / 8;
+unsigned bytesEqual(Word w, char c) {
+    // One bit per byte, gathered into the top byte by one multiplication.
+    return static_cast<unsigned>(((equalBytes(w, c) >> 7) * 0x0102040810204080) >> 56);
+}
+
+Word ownDigits(Word w) {
+    return w + (equalBytes(w, '#') >> 7) * ('1' - '#') + (equalBytes(w, '.') >> 7) * ('0' - '.');
+}
+#endif
+
+// Cuts the text in w at its first carriage return, line feed or NUL, clearing the bytes
+// from there on; returns the length of the text, sizeof w when there is no cut.
+std::size_t cutText(Word& w) {
+    unsigned end = bytesEqual(w, '\r') | bytesEqual(w, '\n') | bytesEqual(w, '\0');
+    if (end == 0)
+        return sizeof w;
+    auto text = static_cast<std::size_t>(__builtin_ctz(end));
+    w &= (Word{1} << 8 * text) - 1;
+    return text;
 }
 
 // Copies from into to up to and including the first line feed among its n bytes; returns
@@ -40,8 +77,8 @@ std::size_t copyThroughLineFeed(char* to, const char* from, std::size_t n) {
         Word w;
         std::memcpy(&w, from + i, sizeof w);
         std::memcpy(to + i, &w, sizeof w);
-        if (Word lf = bytesEqual(w, '\n'))
-            return i + firstMarked(lf) + 1;
+        if (unsigned lf = bytesEqual(w, '\n'))
+            return i + __builtin_ctz(lf) + 1;
     }
     for (; i < n; ++i)
         if ((to[i] = from[i]) == '\n')
@@ -78,9 +115,9 @@ void writeOut(const char* p, std::size_t n) {
         writeErrno = errno != 0 ? errno : EIO;
 }
 
-} // namespace
-
-char* readLine(Input& in, const char* name) {
+// readLine for a piece that does not end within the next word of the read-ahead; kept
+// out of line so that readLine itself stays small enough to inline.
+[[gnu::noinline]] char* readPiece(Input& in, const char* name) {
     if (in.end - in.start < lineSize - 1 && !in.drained)
         fill(in);
     if (in.failed)
@@ -103,16 +140,32 @@ char* readLine(Input& in, const char* name) {
     return line;
 }
 
+} // namespace
+
+char* readLine(Input& in, const char* name) {
+    // Most lines, row lines above all, end within the next word: kept short, this path can
+    // be inlined into the converter's loop.
+    if (wordScan && in.end - in.start >= sizeof(Word) && !in.failed) {
+        Word w;
+        std::memcpy(&w, in.buffer + in.start, sizeof w);
+        if (unsigned lf = bytesEqual(w, '\n')) {
+            in.start += __builtin_ctz(lf) + 1;
+            in.length = cutText(w); // what chomp does, on the word in hand
+            std::memcpy(line, &w, sizeof w);
+            return line;
+        }
+    }
+    return readPiece(in, name);
+}
+
 std::size_t chomp(char* s, std::size_t len) {
     std::size_t i = 0;
     for (; wordScan && i + sizeof(Word) <= len; i += sizeof(Word)) {
         Word w;
         std::memcpy(&w, s + i, sizeof w);
-        if (Word end = bytesEqual(w, '\r') | bytesEqual(w, '\n') | bytesEqual(w, '\0')) {
+        if (std::size_t text = cutText(w); text < sizeof w) {
             // Clearing the rest of the word too lets the row helpers, which load the same
             // word, take it from this one store.
-            int text = firstMarked(end);
-            w &= (Word{1} << 8 * text) - 1;
             std::memcpy(s + i, &w, sizeof w);
             return i + text;
         }
@@ -145,7 +198,7 @@ char* replaceWithOnesAndZeros(char* line, std::size_t len) {
     if (wordScan && len == sizeof(Word)) {
         Word w;
         std::memcpy(&w, line, sizeof w);
-        w += (bytesEqual(w, '#') >> 7) * ('1' - '#') + (bytesEqual(w, '.') >> 7) * ('0' - '.');
+        w = ownDigits(w);
         std::memcpy(line, &w, sizeof w);
         return line;
     }
@@ -165,11 +218,10 @@ int convertReverseBinaryStringToInt(const char* s, std::size_t len) {
     if (wordScan && len == sizeof(Word)) {
         Word w;
         std::memcpy(&w, s, sizeof w);
-        Word set = bytesEqual(w, '1');
-        if (Word end = ~(set | bytesEqual(w, '0')) & highBits)
-            set &= (Word{1} << 8 * firstMarked(end)) - 1;
-        // One bit per byte, gathered into the top byte by one multiplication.
-        return static_cast<int>(((set >> 7) * 0x0102040810204080) >> 56);
+        unsigned set = bytesEqual(w, '1');
+        unsigned digits = set | bytesEqual(w, '0');
+        // The scan ends at the lowest clear bit of digits.
+        return static_cast<int>(set & ((~digits & (digits + 1)) - 1));
     }
     int value = 0;
     // Positions past bit 30 do not fit an int; rows have only seven.

@@ -24,7 +24,10 @@ static_assert(FONTTAB_READ_BUFFER >= lineSize, "the read-ahead must hold a whole
 
 // An open stream together with the read-ahead that readLine keeps for it.
 struct Input {
-    explicit Input(std::FILE* f) : file(f) {}
+    // The read-ahead is the stream's buffer: a second one in stdio would only copy.
+    explicit Input(std::FILE* f) : file(f) {
+        std::setvbuf(f, nullptr, _IONBF, 0);
+    }
     std::FILE* file;
     std::size_t start = 0;  // first byte of buffer not yet delivered
     std::size_t end = 0;    // one past the last byte read ahead
