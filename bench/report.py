@@ -1,0 +1,26 @@
+"""Prints the benchmark table from hyperfine's JSON results and the peak RSS figures."""
+import json
+import platform
+import subprocess
+import sys
+
+work, big_in, big_out, small_in, rss_small, rss_big = sys.argv[1], *map(int, sys.argv[2:])
+
+
+def means(name):
+    with open(f"{work}/{name}.json") as f:
+        return {r["command"]: r for r in json.load(f)["results"]}
+
+
+big, small = means("big"), means("small")
+ft, dd = big["fonttab"]["mean"], big["dd"]["mean"]
+cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
+print(f"Machine: {cpu}, {subprocess.getoutput('nproc')} cores, Linux {platform.release()}\n")
+print("| measure | value | target |")
+print("|---|---|---|")
+print(f"| 64 MiB description ({big_in} bytes in, {big_out} out): fonttab | {ft * 1000:.1f} ms | |")
+print(f"| dd bs=128k copying the same {big_out} output bytes | {dd * 1000:.1f} ms | |")
+print(f"| ratio fonttab / dd | {ft / dd:.2f} | at most 3 |")
+print(f"| peak RSS, 1 KiB description ({small_in} bytes) | {rss_small} KiB | |")
+print(f"| peak RSS, 64 MiB description | {rss_big} KiB | at most 4096 KiB, within 256 KiB of the 1 KiB run |")
+print(f"| wall time, 1 KiB description | {small['fonttab-1k']['mean'] * 1000:.2f} ms | process start dominates |")

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Times fonttab on a 64 MiB and a 1 KiB font description against dd copying fonttab's own
+# output bytes (the I/O limit), and prints a Markdown table. Usage: bench/run.sh [FONTTAB]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+fonttab=$(realpath "${1:-$here/../build/fonttab}")
+for tool in hyperfine /usr/bin/time dd python3; do
+    command -v "$tool" >/dev/null || { echo "bench: needs $tool (apt-get install hyperfine time)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 "$here/make_inputs.py" "$here/../fonts/basic-8.txt" "$work"
+big=$work/big.txt small=$work/small.txt
+"$fonttab" "$big" > "$work/big.out"
+
+# Every run writes a new file, so that neither side pays for truncating an old one.
+hyperfine --style none --warmup 3 --runs 20 --export-json "$work/big.json" \
+    --prepare "rm -f $work/out" \
+    -n fonttab "$fonttab $big > $work/out" \
+    -n dd "dd if=$work/big.out of=$work/out bs=128k 2>/dev/null" >/dev/null
+hyperfine --style none --warmup 50 --runs 500 --export-json "$work/small.json" -N \
+    -n fonttab-1k "$fonttab $small" >/dev/null
+
+peak() { /usr/bin/time -v "$fonttab" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
+python3 "$here/report.py" "$work" "$(stat -c %s "$big")" "$(stat -c %s "$work/big.out")" \
+    "$(stat -c %s "$small")" "$(peak "$small")" "$(peak "$big")"
