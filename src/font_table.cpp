@@ -43,34 +43,36 @@ std::string_view baseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// T6 for every value that a row of seven pixels can have, made at compile time: it is
-// written once for each row line, millions of times for a large font.
-struct RowText {
+// Hexadecimal numbers framed by fixed text, for every value below N, made at compile time:
+// the converter writes one for every row line and character line, millions for a large font.
+struct HexText {
     char text[8];
     std::size_t size;
 };
 
-constexpr std::array<RowText, 128> makeRowTexts() {
-    std::array<RowText, 128> rows{};
+template <std::size_t N>
+constexpr std::array<HexText, N> hexTexts(std::string_view before, std::string_view after) {
+    std::array<HexText, N> texts{};
     const char digits[] = "0123456789abcdef";
-    for (unsigned value = 0; value < rows.size(); ++value) {
-        RowText& row = rows[value];
-        for (char c : {'\t', '0', 'x'})
-            row.text[row.size++] = c;
+    for (unsigned value = 0; value < N; ++value) {
+        HexText& t = texts[value];
+        for (char c : before)
+            t.text[t.size++] = c;
         if (value >= 16)
-            row.text[row.size++] = digits[value >> 4];
-        row.text[row.size++] = digits[value & 15];
-        row.text[row.size++] = ',';
-        row.text[row.size++] = '\n';
+            t.text[t.size++] = digits[value >> 4];
+        t.text[t.size++] = digits[value & 15];
+        for (char c : after)
+            t.text[t.size++] = c;
     }
-    return rows;
+    return texts;
 }
 
-constexpr std::array<RowText, 128> rowTexts = makeRowTexts();
+constexpr auto codeTexts = hexTexts<256>("", "");
+constexpr auto rowTexts = hexTexts<128>("\t0x", ",\n"); // T6
 
-void writeHexEntry(std::string_view before, unsigned code, std::string_view after) {
+void writeHexEntry(std::string_view before, std::uint8_t code, std::string_view after) {
     writeText(before);
-    writeNumber(code, 16);
+    writeBlock(codeTexts[code].text, codeTexts[code].size);
     writeText(after);
 }
 
@@ -96,7 +98,7 @@ bool makeGlyph(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t 
         // digit and so changes nothing, to make it one whole word for them.
         int value =
             convertReverseBinaryStringToInt(replaceWithOnesAndZeros(line, len + 1), len + 1);
-        const RowText& row = rowTexts[static_cast<std::size_t>(value)];
+        const HexText& row = rowTexts[static_cast<std::size_t>(value)];
         writeBlock(row.text, row.size);
     }
     writeText("    },\n");
