@@ -15,13 +15,18 @@ big=$work/big.txt small=$work/small.txt
 "$fonttab" "$big" > "$work/big.out"
 
 # Every run writes a new file, so that neither side pays for truncating an old one.
-hyperfine --style none --warmup 3 --runs 20 --export-json "$work/big.json" \
+hyperfine --style none --warmup 3 --runs 40 --export-json "$work/big.json" \
     --prepare "rm -f $work/out" \
     -n fonttab "$fonttab $big > $work/out" \
     -n dd "dd if=$work/big.out of=$work/out bs=128k 2>/dev/null" >/dev/null
 hyperfine --style none --warmup 50 --runs 500 --export-json "$work/small.json" -N \
     -n fonttab-1k "$fonttab $small" >/dev/null
 
-peak() { /usr/bin/time -v "$fonttab" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
+# The median of nine runs: single readings of the peak vary by a few pages.
+peak() {
+    for _ in 1 2 3 4 5 6 7 8 9; do
+        /usr/bin/time -v "$fonttab" "$1" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'
+    done | sort -n | sed -n 5p
+}
 python3 "$here/report.py" "$work" "$(stat -c %s "$big")" "$(stat -c %s "$work/big.out")" \
     "$(stat -c %s "$small")" "$(peak "$small")" "$(peak "$big")"
