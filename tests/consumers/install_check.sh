@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs the build into a scratch prefix and checks that the program and its manual page
+# land where the section-1 conventions put them, and that the installed program converts.
+# Usage: install_check.sh BUILD_DIR FONT EXPECTED_TABLE
+set -u
+build=$1 font=$2 expected=$3
+prefix=$(mktemp -d) || exit 1
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "install: $*"; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+[ -x "$prefix/bin/fonttab" ] || fail "no bin/fonttab"
+[ -f "$prefix/share/man/man1/fonttab.1" ] || fail "no share/man/man1/fonttab.1"
+"$prefix/bin/fonttab" "$font" | cmp -s - "$expected" || fail "the installed fonttab converts wrongly"
+echo "1 passed, 0 failed"
