@@ -234,13 +234,18 @@ int convertReverseBinaryStringToInt(const char* s, std::size_t len) {
     return value;
 }
 
+// Standard output gets whole buffers only, until the last: writes of one size that start
+// at multiples of it let a file system take them a page cache block at a time.
 void output::spill(std::string_view text) {
-    writeOut(buffer, used);
-    used = 0;
-    if (text.size() > sizeof buffer) {
-        writeOut(text.data(), text.size());
+    std::size_t part = std::min(text.size(), sizeof buffer - used);
+    std::memcpy(buffer + used, text.data(), part);
+    used += part;
+    text.remove_prefix(part);
+    if (text.empty())
         return;
-    }
+    writeOut(buffer, used);
+    for (; text.size() >= sizeof buffer; text.remove_prefix(sizeof buffer))
+        writeOut(text.data(), sizeof buffer);
     std::memcpy(buffer, text.data(), text.size());
     used = text.size();
 }

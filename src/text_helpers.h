@@ -66,7 +66,7 @@ int convertReverseBinaryStringToInt(const char* s, std::size_t len);
 namespace output {
 inline char buffer[FONTTAB_WRITE_BUFFER];
 inline std::size_t used = 0;
-// Writes out the buffer, then text, or keeps text if it now fits.
+// Appends text, writing out the buffer each time it is full.
 void spill(std::string_view text);
 } // namespace output
 
