@@ -26,3 +26,4 @@ print(f"| ratio fonttab / dd, of medians (of means) | {ft / dd:.2f} ({ftMean / d
 print(f"| peak RSS, 1 KiB description ({small_in} bytes) | {rss_small} KiB | |")
 print(f"| peak RSS, 64 MiB description | {rss_big} KiB | at most 4096 KiB, within 256 KiB of the 1 KiB run |")
 print(f"| wall time, 1 KiB description, mean | {small['fonttab-1k']['mean'] * 1000:.2f} ms | process start dominates |")
+print(f"| cat of the same 1 KiB, a C program's start, mean | {small['cat-1k']['mean'] * 1000:.2f} ms | |")

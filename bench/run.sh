@@ -20,7 +20,7 @@ hyperfine --style none --warmup 3 --runs 40 --export-json "$work/big.json" \
     -n fonttab "$fonttab $big > $work/out" \
     -n dd "dd if=$work/big.out of=$work/out bs=128k 2>/dev/null" >/dev/null
 hyperfine --style none --warmup 50 --runs 500 --export-json "$work/small.json" -N \
-    -n fonttab-1k "$fonttab $small" >/dev/null
+    -n fonttab-1k "$fonttab $small" -n cat-1k "cat $small" >/dev/null
 
 # The median of nine runs: single readings of the peak vary by a few pages.
 peak() {

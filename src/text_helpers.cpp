@@ -130,6 +130,7 @@ void writeOut(const char* p, std::size_t n) {
         errno = in.readError;
         reportError(name);
         in.failed = true;
+        in.start = in.end; // what is left is not delivered
         return nullptr;
     }
     if (piece == 0)
@@ -145,7 +146,7 @@ void writeOut(const char* p, std::size_t n) {
 char* readLine(Input& in, const char* name) {
     // Most lines, row lines above all, end within the next word: kept short, this path can
     // be inlined into the converter's loop.
-    if (wordScan && in.end - in.start >= sizeof(Word) && !in.failed) {
+    if (wordScan && in.end - in.start >= sizeof(Word)) {
         Word w;
         std::memcpy(&w, in.buffer + in.start, sizeof w);
         if (unsigned lf = bytesEqual(w, '\n')) {
