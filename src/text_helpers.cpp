@@ -31,7 +31,7 @@ unsigned bytesEqual(Word w, char c) {
 }
 
 // w with "#" replaced by "1" and "." by "0".
-Word ownDigits(Word w) {
+Word pixelsToDigits(Word w) {
     __m128i v = _mm_cvtsi64_si128(static_cast<long long>(w));
     __m128i hash = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')), _mm_set1_epi8('1' - '#'));
     __m128i dot = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_set1_epi8('0' - '.'));
@@ -53,7 +53,7 @@ unsigned bytesEqual(Word w, char c) {
     return static_cast<unsigned>(((equalBytes(w, c) >> 7) * 0x0102040810204080) >> 56);
 }
 
-Word ownDigits(Word w) {
+Word pixelsToDigits(Word w) {
     return w + (equalBytes(w, '#') >> 7) * ('1' - '#') + (equalBytes(w, '.') >> 7) * ('0' - '.');
 }
 #endif
@@ -199,7 +199,7 @@ char* replaceWithOnesAndZeros(char* line, std::size_t len) {
     if (wordScan && len == sizeof(Word)) {
         Word w;
         std::memcpy(&w, line, sizeof w);
-        w = ownDigits(w);
+        w = pixelsToDigits(w);
         std::memcpy(line, &w, sizeof w);
         return line;
     }
