@@ -11,10 +11,14 @@ namespace fonttab {
 
 namespace {
 
-void reportWrongLength(std::uint64_t lineNum, const char* line, std::size_t len) {
+// Whether the line just read has the length want; reports it when not.
+bool hasLength(std::uint64_t lineNum, const char* line, std::size_t len, std::size_t want) {
+    if (len == want)
+        return true;
     flushOutput();
     std::fprintf(stderr, "Line %" PRIu64 ", containing '%s', is wrong length: %zu\n", lineNum, line,
                  len);
+    return false;
 }
 
 // The leading decimal numeral of s, read as atoi reads it, modulo 256. Reducing digit by
@@ -87,10 +91,8 @@ bool makeGlyph(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t 
             ok = !f.failed; // the input may end inside a block
             break;
         }
-        ++lineNum;
         std::size_t len = f.length;
-        if (len != 7) {
-            reportWrongLength(lineNum, line, len);
+        if (!hasLength(++lineNum, line, len, 7)) {
             ok = false;
             break;
         }
@@ -126,10 +128,7 @@ bool makeFontFromStream(std::FILE* f, const char* name) {
     bool ok = true;
     std::uint8_t prevAsciiCode = 0;
     while ((line = readLine(in, name)) != nullptr) {
-        ++lineNum;
-        std::size_t len = in.length;
-        if (len != 1) {
-            reportWrongLength(lineNum, line, len);
+        if (!hasLength(++lineNum, line, in.length, 1)) {
             ok = false;
             break;
         }
