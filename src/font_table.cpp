@@ -47,36 +47,44 @@ std::string_view baseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Hexadecimal numbers framed by fixed text, for every value below N, made at compile time:
-// the converter writes one for every row line and character line, millions for a large font.
-struct HexText {
-    char text[8];
+// Texts that hold a code in hexadecimal, for every code below N, made at compile time: the
+// converter writes one for every row line and character line, millions for a large font.
+template <std::size_t Size> struct CodeText {
+    char text[Size];
     std::size_t size;
 };
 
-template <std::size_t N>
-constexpr std::array<HexText, N> hexTexts(std::string_view before, std::string_view after) {
-    std::array<HexText, N> texts{};
+// before, the code's character if withChar, middle, the code in hexadecimal, after.
+template <std::size_t N, std::size_t Size>
+constexpr std::array<CodeText<Size>, N> codeTexts(std::string_view before, bool withChar,
+                                                  std::string_view middle, std::string_view after) {
+    std::array<CodeText<Size>, N> texts{};
     const char digits[] = "0123456789abcdef";
-    for (unsigned value = 0; value < N; ++value) {
-        HexText& t = texts[value];
+    for (unsigned code = 0; code < N; ++code) {
+        CodeText<Size>& t = texts[code];
         for (char c : before)
             t.text[t.size++] = c;
-        if (value >= 16)
-            t.text[t.size++] = digits[value >> 4];
-        t.text[t.size++] = digits[value & 15];
+        if (withChar)
+            t.text[t.size++] = static_cast<char>(code);
+        for (char c : middle)
+            t.text[t.size++] = c;
+        if (code >= 16)
+            t.text[t.size++] = digits[code >> 4];
+        t.text[t.size++] = digits[code & 15];
         for (char c : after)
             t.text[t.size++] = c;
     }
     return texts;
 }
 
-constexpr auto codeTexts = hexTexts<256>("", "");
-constexpr auto rowTexts = hexTexts<128>("\t0x", ",\n"); // T6
+constexpr auto hexTexts = codeTexts<256, 8>("", false, "", "");
+constexpr auto rowTexts = codeTexts<128, 8>("", false, "\t0x", ",\n"); // T6
+constexpr auto charTexts =
+    codeTexts<256, 40>("    /* Char '", true, "', ASCII code 0x", " */\n"); // T4
 
 void writeHexEntry(std::string_view before, std::uint8_t code, std::string_view after) {
     writeText(before);
-    writeBlock(codeTexts[code].text, codeTexts[code].size);
+    writeBlock(hexTexts[code].text, hexTexts[code].size);
     writeText(after);
 }
 
@@ -100,7 +108,7 @@ bool makeGlyph(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t 
         // digit and so changes nothing, to make it one whole word for them.
         int value =
             convertReverseBinaryStringToInt(replaceWithOnesAndZeros(line, len + 1), len + 1);
-        const HexText& row = rowTexts[static_cast<std::size_t>(value)];
+        const auto& row = rowTexts[static_cast<std::size_t>(value)];
         writeBlock(row.text, row.size);
     }
     writeText("    },\n");
@@ -137,9 +145,7 @@ bool makeFontFromStream(std::FILE* f, const char* name) {
         // not above the previous one gets none.
         for (std::uint8_t c = prevAsciiCode + 1; c < asciiCode; ++c)
             writeHexEntry("    /* ASCII code 0x", c, " */ {0},\n");
-        writeText("    /* Char '");
-        writeText({line, 1});
-        writeHexEntry("', ASCII code 0x", asciiCode, " */\n");
+        writeBlock(charTexts[asciiCode].text, charTexts[asciiCode].size);
         if (!makeGlyph(in, name, lineNum, pixelHeight)) {
             ok = false;
             break;

@@ -78,9 +78,9 @@ inline void writeText(std::string_view text) {
     output::used += text.size();
 }
 
-// Appends the first size bytes of block, a text padded to eight bytes: copying all eight
-// is a single store, where a copy of varying length is a call.
-inline void writeBlock(const char (&block)[8], std::size_t size) {
+// Appends the first size bytes of block, a text padded to a fixed size: copying all of
+// the block is a few stores, where a copy of varying length is a call.
+template <std::size_t N> inline void writeBlock(const char (&block)[N], std::size_t size) {
     if (sizeof output::buffer - output::used < sizeof block)
         return output::spill({block, size});
     std::memcpy(output::buffer + output::used, block, sizeof block);
