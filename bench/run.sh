@@ -14,11 +14,15 @@ python3 "$here/make_inputs.py" "$here/../fonts/basic-8.txt" "$work"
 big=$work/big.txt small=$work/small.txt
 "$fonttab" "$big" > "$work/big.out"
 
-# Every run writes a new file, so that neither side pays for truncating an old one.
-hyperfine --style none --warmup 3 --runs 40 --export-json "$work/big.json" \
-    --prepare "rm -f $work/out" \
-    -n fonttab "$fonttab $big > $work/out" \
-    -n dd "dd if=$work/big.out of=$work/out bs=128k 2>/dev/null" >/dev/null
+# Every run writes a new file, so that neither side pays for truncating an old one. The
+# two alternate in eight rounds of five runs each, so that a machine whose speed drifts
+# (a shared one does) slows both alike; the ratio is taken round by round.
+for round in 1 2 3 4 5 6 7 8; do
+    hyperfine --style none --warmup 1 --runs 5 --export-json "$work/big-$round.json" \
+        --prepare "rm -f $work/out" \
+        -n fonttab "$fonttab $big > $work/out" \
+        -n dd "dd if=$work/big.out of=$work/out bs=128k 2>/dev/null" >/dev/null
+done
 hyperfine --style none --warmup 50 --runs 500 --export-json "$work/small.json" -N \
     -n fonttab-1k "$fonttab $small" -n cat-1k "cat $small" >/dev/null
 
