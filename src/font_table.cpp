@@ -3,7 +3,6 @@
 #include <array>
 #include <cctype>
 #include <cinttypes>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -77,16 +76,11 @@ constexpr std::array<CodeText<Size>, N> codeTexts(std::string_view before, bool 
     return texts;
 }
 
-constexpr auto hexTexts = codeTexts<256, 8>("", false, "", "");
 constexpr auto rowTexts = codeTexts<128, 8>("", false, "\t0x", ",\n"); // T6
+constexpr auto emptyTexts =
+    codeTexts<256, 32>("", false, "    /* ASCII code 0x", " */ {0},\n"); // T3
 constexpr auto charTexts =
     codeTexts<256, 40>("    /* Char '", true, "', ASCII code 0x", " */\n"); // T4
-
-void writeHexEntry(std::string_view before, std::uint8_t code, std::string_view after) {
-    writeText(before);
-    writeBlock(hexTexts[code].text, hexTexts[code].size);
-    writeText(after);
-}
 
 } // namespace
 
@@ -144,7 +138,7 @@ bool makeFontFromStream(std::FILE* f, const char* name) {
         // Computed in 8 bits: after 0xff the empty entries start again at 0x0, and a code
         // not above the previous one gets none.
         for (std::uint8_t c = prevAsciiCode + 1; c < asciiCode; ++c)
-            writeHexEntry("    /* ASCII code 0x", c, " */ {0},\n");
+            writeBlock(emptyTexts[c].text, emptyTexts[c].size);
         writeBlock(charTexts[asciiCode].text, charTexts[asciiCode].size);
         if (!makeGlyph(in, name, lineNum, pixelHeight)) {
             ok = false;
