@@ -76,6 +76,24 @@ std::string quoted(std::string_view s) {
 // Where the reader is: the parts of a BDF font follow each other in this order.
 enum class Section { header, properties, glyphs, glyph, bitmap, done };
 
+// One glyph as it is read, from its STARTCHAR to its ENDCHAR.
+struct GlyphState {
+    std::string name;
+    std::uint64_t line = 0; // of its STARTCHAR
+    bool haveEncoding = false;
+    std::optional<std::int64_t> code;
+    bool haveBbx = false;
+    GlyphBitmap bitmap;
+    std::int64_t rowsRead = 0;
+
+    std::string label() const {
+        return "glyph " + quoted(name) + " (line " + std::to_string(line) + ")";
+    }
+};
+
+// The font as it is read: where the reader is, the font's box and properties, from which
+// the height comes, and the count of glyphs; each glyph's own state starts anew at its
+// STARTCHAR.
 struct Reader {
     Reader(BitmapFont& f, Diagnostic& d) : font(f), failure(d) {}
     BitmapFont& font;
@@ -83,7 +101,6 @@ struct Reader {
     std::uint64_t lineNum = 0;
     Section section = Section::header;
 
-    // The font's box and properties, from which the height comes.
     bool haveBox = false;
     std::int32_t box[4] = {};
     std::uint64_t boxLine = 0;
@@ -94,14 +111,7 @@ struct Reader {
     std::uint64_t charsLine = 0;
     std::int64_t glyphsRead = 0;
 
-    // The glyph being read.
-    std::string glyphName;
-    std::uint64_t glyphLine = 0;
-    bool haveEncoding = false;
-    std::optional<std::int64_t> code;
-    bool haveBbx = false;
-    GlyphBitmap glyph;
-    std::int64_t rowsRead = 0;
+    GlyphState glyph;
 
     bool fail(std::string text) {
         return failAt(lineNum, std::move(text));
@@ -109,10 +119,6 @@ struct Reader {
     bool failAt(std::uint64_t line, std::string text) {
         failure = atLine(line, std::move(text));
         return false;
-    }
-
-    std::string glyphLabel() const {
-        return "glyph " + quoted(glyphName) + " (line " + std::to_string(glyphLine) + ")";
     }
 
     bool header(std::string_view keyword, std::string_view args);
@@ -205,12 +211,9 @@ bool Reader::glyphs(std::string_view keyword, std::string_view args) {
                         std::to_string(charsLine) + " says " + std::to_string(charsClaimed));
         ++glyphsRead;
         section = Section::glyph;
-        glyphName = trimmed(args);
-        glyphLine = lineNum;
-        haveEncoding = haveBbx = false;
-        code.reset();
-        glyph = GlyphBitmap{};
-        rowsRead = 0;
+        glyph = GlyphState{};
+        glyph.name = trimmed(args);
+        glyph.line = lineNum;
     } else if (keyword == "ENDFONT") {
         if (glyphsRead != charsClaimed)
             return fail("ENDFONT after " + std::to_string(glyphsRead) +
@@ -231,11 +234,11 @@ bool Reader::glyphHeader(std::string_view keyword, std::string_view args) {
             return fail("ENCODING wants 1 or 2 integers, not " + quoted(trimmed(args)));
         if (values[0] < -1 || (values[0] == -1 && *n == 2 && values[1] < 0))
             return fail("ENCODING " + std::string(trimmed(args)) + " gives no code");
-        haveEncoding = true;
+        glyph.haveEncoding = true;
         if (values[0] >= 0)
-            code = values[0];
+            glyph.code = values[0];
         else if (*n == 2)
-            code = values[1]; // "-1 n": the code in the font's own encoding
+            glyph.code = values[1]; // "-1 n": the code in the font's own encoding
     } else if (keyword == "BBX") {
         std::int32_t v[4] = {};
         if (readIntegers(args, v, 4) != 4u)
@@ -243,21 +246,21 @@ bool Reader::glyphHeader(std::string_view keyword, std::string_view args) {
                         quoted(trimmed(args)));
         if (v[0] < 0 || v[1] < 0)
             return fail("BBX has a negative size: " + quoted(trimmed(args)));
-        glyph.width = v[0];
-        glyph.height = v[1];
-        glyph.xOffset = v[2];
-        glyph.yOffset = v[3];
-        haveBbx = true;
+        glyph.bitmap.width = v[0];
+        glyph.bitmap.height = v[1];
+        glyph.bitmap.xOffset = v[2];
+        glyph.bitmap.yOffset = v[3];
+        glyph.haveBbx = true;
     } else if (keyword == "BITMAP") {
-        if (!haveEncoding)
-            return fail("BITMAP of " + glyphLabel() + " before its ENCODING");
-        if (!haveBbx)
-            return fail("BITMAP of " + glyphLabel() + " before its BBX");
+        if (!glyph.haveEncoding)
+            return fail("BITMAP of " + glyph.label() + " before its ENCODING");
+        if (!glyph.haveBbx)
+            return fail("BITMAP of " + glyph.label() + " before its BBX");
         section = Section::bitmap;
     } else if (keyword == "ENDCHAR") {
-        return fail("ENDCHAR of " + glyphLabel() + " without a BITMAP");
+        return fail("ENDCHAR of " + glyph.label() + " without a BITMAP");
     } else if (keyword == "STARTCHAR" || keyword == "ENDFONT") {
-        return fail(std::string(keyword) + " before the ENDCHAR of " + glyphLabel());
+        return fail(std::string(keyword) + " before the ENDCHAR of " + glyph.label());
     }
     return true; // SWIDTH, DWIDTH and the like place glyphs side by side, which a table does not
 }
@@ -265,33 +268,35 @@ bool Reader::glyphHeader(std::string_view keyword, std::string_view args) {
 bool Reader::bitmapRow(std::string_view line) {
     std::string_view text = trimmed(line);
     std::string_view keyword = nextWord(line);
-    if (rowsRead == glyph.height) {
+    GlyphBitmap& bitmap = glyph.bitmap;
+    const std::optional<std::int64_t>& code = glyph.code;
+    if (glyph.rowsRead == bitmap.height) {
         if (keyword != "ENDCHAR")
-            return fail("ENDCHAR expected after the " + std::to_string(rowsRead) +
-                        " bitmap rows of " + glyphLabel() + ", not " + quoted(text));
+            return fail("ENDCHAR expected after the " + std::to_string(glyph.rowsRead) +
+                        " bitmap rows of " + glyph.label() + ", not " + quoted(text));
         bool wanted = code && *code < tableCodes && !font.glyphs[*code];
         if (wanted)
-            font.glyphs[*code] = std::move(glyph);
+            font.glyphs[*code] = std::move(bitmap);
         section = Section::glyphs;
         return true;
     }
     if (keyword == "ENDCHAR")
-        return fail("ENDCHAR after " + std::to_string(rowsRead) + " of the " +
-                    std::to_string(glyph.height) + " bitmap rows of " + glyphLabel());
-    std::size_t bytes = rowBytes(glyph.width);
+        return fail("ENDCHAR after " + std::to_string(glyph.rowsRead) + " of the " +
+                    std::to_string(bitmap.height) + " bitmap rows of " + glyph.label());
+    std::size_t bytes = rowBytes(bitmap.width);
     bool good = text.size() == 2 * bytes;
     for (std::size_t i = 0; good && i < text.size(); ++i)
         good = hexDigit(text[i]) >= 0;
     if (!good)
-        return fail("bitmap row " + quoted(text) + " of " + glyphLabel() + ": its width of " +
-                    std::to_string(glyph.width) + " wants " + std::to_string(2 * bytes) +
+        return fail("bitmap row " + quoted(text) + " of " + glyph.label() + ": its width of " +
+                    std::to_string(bitmap.width) + " wants " + std::to_string(2 * bytes) +
                     " hex digits");
     // Only the table's glyphs are kept, but every glyph is checked.
     if (code && *code < tableCodes)
         for (std::size_t i = 0; i < bytes; ++i)
-            glyph.bits.push_back(
+            bitmap.bits.push_back(
                 static_cast<std::uint8_t>(hexDigit(text[2 * i]) << 4 | hexDigit(text[2 * i + 1])));
-    ++rowsRead;
+    ++glyph.rowsRead;
     return true;
 }
 
@@ -307,7 +312,7 @@ bool Reader::end() {
         return fail("the font ends without ENDFONT");
     case Section::glyph:
     case Section::bitmap:
-        return fail("the font ends inside " + glyphLabel() + ", before its ENDCHAR");
+        return fail("the font ends inside " + glyph.label() + ", before its ENDCHAR");
     case Section::done:
         break;
     }
