@@ -1,5 +1,4 @@
-// The glyph bitmaps that every font reader produces and the description writer consumes,
-// and the diagnostics that readers and writer report.
+// The glyph bitmaps that every font reader produces and the description writer consumes.
 #ifndef FONTTAB_GLYPH_BITMAP_H
 #define FONTTAB_GLYPH_BITMAP_H
 
@@ -7,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <utility>
 #include <vector>
 
 namespace fonttab {
@@ -45,27 +42,6 @@ struct BitmapFont {
     std::int32_t descent = 0;
     std::array<std::optional<GlyphBitmap>, tableCodes> glyphs;
 };
-
-// A message about the font: a failure or a note. It names a line of a text format or a
-// byte offset in a binary one, or neither.
-struct Diagnostic {
-    enum class Place { file, line, offset };
-    Place place = Place::file;
-    std::uint64_t at = 0;
-    std::string text;
-};
-
-inline Diagnostic atLine(std::uint64_t line, std::string text) {
-    return {Diagnostic::Place::line, line, std::move(text)};
-}
-
-inline Diagnostic atOffset(std::uint64_t offset, std::string text) {
-    return {Diagnostic::Place::offset, offset, std::move(text)};
-}
-
-inline Diagnostic aboutFile(std::string text) {
-    return {Diagnostic::Place::file, 0, std::move(text)};
-}
 
 } // namespace fonttab
 

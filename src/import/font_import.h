@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostic.h"
 #include "glyph_bitmap.h"
 
 namespace fonttab {
@@ -20,9 +21,6 @@ struct ImportResult {
 // Reads the font in bytes and writes its description. A glyph with set pixels outside the
 // cell fails the import, or with clip loses those pixels, with a note.
 ImportResult importFont(std::string_view bytes, bool clip);
-
-// The one line that reports d on standard error: program, font, the place, the text.
-std::string formatDiagnostic(std::string_view program, std::string_view font, const Diagnostic& d);
 
 } // namespace fonttab
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "glyph_bitmap.h"
+#include "diagnostic.h"
 
 namespace fonttab {
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "diagnostic.h"
 #include "glyph_bitmap.h"
 
 namespace fonttab {

@@ -5,7 +5,7 @@
 # the program must print the glyphs as the sample font draws them, and the rule must have
 # run the right fonttab: a decoy fonttab that fails comes first on the PATH, except for the
 # copied rule. As a subproject, fonttab must add no tests and no examples, and must not
-# need GoogleTest or Python.
+# need GoogleTest or Python; without its companions, not zlib or libpng either.
 # Usage: package_check.sh BUILD_DIR SOURCE_DIR FONTTAB SAMPLE_FONT
 set -u
 absolute() { (cd "$(dirname "$1")" && echo "$PWD/$(basename "$1")"); }
@@ -49,8 +49,10 @@ consume() { # WAY PATH OPTION...
 }
 
 consume installed "$work/decoy:$PATH" -DCMAKE_PREFIX_PATH="$work/prefix"
-consume subproject "$work/decoy:$PATH" -DFONTTAB_SOURCE_DIR="$source" \
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON &&
+# The converter alone: without the companions, neither zlib nor libpng is looked for.
+consume subproject "$work/decoy:$PATH" -DFONTTAB_SOURCE_DIR="$source" -DFONTTAB_COMPANIONS=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON &&
     { [ ! -e "$work/subproject/_deps/fonttab-build/examples" ] || fail "subproject: it adds the examples"; }
 consume copied-rule "$work/bin:$work/decoy:$PATH" -DFONTTAB_RULE_FILE="$source/cmake/FonttabTable.cmake"
 echo "$((3 - failed)) passed, $failed failed"

@@ -13,7 +13,7 @@
 
 #include "captured.h"
 #include "font_table.h"
-#include "sheet.h"
+#include "sheet/sheet.h"
 #include "text_helpers.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "captured.h"
-#include "font_import.h"
+#include "import/font_import.h"
 #include "font_table.h"
 #include "text_helpers.h"
 

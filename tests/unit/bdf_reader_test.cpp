@@ -1,4 +1,4 @@
-#include "bdf_reader.h"
+#include "import/bdf_reader.h"
 
 #include <gtest/gtest.h>
 

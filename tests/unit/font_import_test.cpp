@@ -1,6 +1,6 @@
 // The description writer and the import as a whole: where each pixel lands, which glyphs
 // fit, what is left out, and the messages.
-#include "font_import.h"
+#include "import/font_import.h"
 
 #include <gtest/gtest.h>
 

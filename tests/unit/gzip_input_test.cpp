@@ -1,4 +1,4 @@
-#include "gzip_input.h"
+#include "import/gzip_input.h"
 
 #include <gtest/gtest.h>
 

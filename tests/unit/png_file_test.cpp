@@ -1,4 +1,4 @@
-#include "png_file.h"
+#include "sheet/png_file.h"
 
 #include <gtest/gtest.h>
 

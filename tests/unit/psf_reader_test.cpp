@@ -1,4 +1,4 @@
-#include "psf_reader.h"
+#include "import/psf_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "font_table.h"
-#include "label_font.h"
+#include "sheet/label_font.h"
 #include "test_stream.h"
 
 namespace {
