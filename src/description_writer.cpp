@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text_helpers.h"
+
 namespace fonttab {
 
 namespace {
@@ -73,8 +75,7 @@ std::string writeDescription(const BitmapFont& font) {
 }
 
 std::string codeHex(unsigned code) {
-    const char digits[] = "0123456789abcdef";
-    return {'0', 'x', digits[code >> 4 & 15], digits[code & 15]};
+    return hexText(code, 2);
 }
 
 std::string codeName(unsigned code) {

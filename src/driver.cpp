@@ -1,6 +1,5 @@
 #include "driver.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -8,31 +7,6 @@
 #include "text_helpers.h"
 
 namespace fonttab {
-
-namespace {
-
-struct FileCloser {
-    // The stream was only read: a failure to close it loses nothing.
-    void operator()(std::FILE* f) const {
-        std::fclose(f);
-    }
-};
-
-// Flushes and closes standard output. A stdout that was closed before the run is fine as
-// long as nothing had to be written to it.
-bool closeOutput() {
-    if (!flushOutput()) {
-        reportError("write error");
-        return false;
-    }
-    if (std::fclose(stdout) != 0 && errno != EBADF) {
-        std::perror("write error");
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 bool makeFontFromFile(const char* fileName) {
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(fileName, "r"));
@@ -58,5 +32,9 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         if (!fonttab::makeFontFromFile(argv[i]))
             return 1;
-    return fonttab::closeOutput() ? 0 : 1;
+    if (!fonttab::closeOutput()) {
+        std::perror("write error");
+        return 1;
+    }
+    return 0;
 }

@@ -44,7 +44,6 @@ template <std::size_t N, std::size_t Size>
 constexpr std::array<CodeText<Size>, N> codeTexts(std::string_view before, bool withChar,
                                                   std::string_view middle, std::string_view after) {
     std::array<CodeText<Size>, N> texts{};
-    const char digits[] = "0123456789abcdef";
     for (unsigned code = 0; code < N; ++code) {
         CodeText<Size>& t = texts[code];
         for (char c : before)
@@ -54,8 +53,8 @@ constexpr std::array<CodeText<Size>, N> codeTexts(std::string_view before, bool 
         for (char c : middle)
             t.text[t.size++] = c;
         if (code >= 16)
-            t.text[t.size++] = digits[code >> 4];
-        t.text[t.size++] = digits[code & 15];
+            t.text[t.size++] = hexDigits[code >> 4];
+        t.text[t.size++] = hexDigits[code & 15];
         for (char c : after)
             t.text[t.size++] = c;
     }

@@ -303,6 +303,23 @@ bool flushOutput() {
     return writeErrno == 0;
 }
 
+bool closeOutput() {
+    if (!flushOutput())
+        return false;
+    if (std::fclose(stdout) != 0 && errno != EBADF)
+        return false;
+    return true;
+}
+
+std::string hexText(unsigned long long value, int minDigits) {
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    auto length = static_cast<int>(end - digits);
+    std::string text = "0x";
+    text.append(static_cast<std::size_t>(std::max(0, minDigits - length)), '0');
+    return text.append(digits, end);
+}
+
 void reportError(const char* name) {
     int error = errno;
     flushOutput();

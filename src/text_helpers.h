@@ -101,6 +101,26 @@ bool flushOutput();
 // Flushes standard output, then writes the perror form for name and the current errno.
 void reportError(const char* name);
 
+// Hands everything buffered to standard output and closes it; false, with errno set, when
+// any write failed. A standard output closed before the run is fine as long as nothing had
+// to be written to it.
+bool closeOutput();
+
+// Closes a stream that was only read, unless it is standard input: a failure to close it
+// loses nothing.
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f != stdin)
+            std::fclose(f);
+    }
+};
+
+// The digits of lowercase hexadecimal.
+inline constexpr char hexDigits[] = "0123456789abcdef";
+
+// value in lowercase hexadecimal after "0x", with at least minDigits digits: 0x7f, 0x0a.
+std::string hexText(unsigned long long value, int minDigits = 1);
+
 } // namespace fonttab
 
 #endif

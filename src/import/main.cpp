@@ -8,6 +8,7 @@
 
 #include "font_import.h"
 #include "gzip_input.h"
+#include "text_helpers.h"
 
 #ifndef FONTTAB_VERSION
 #define FONTTAB_VERSION "unknown"
@@ -27,37 +28,23 @@ const char* const help =
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";
 
-struct FileCloser {
-    // The font was only read: a failure to close it loses nothing.
-    void operator()(std::FILE* f) const {
-        if (f != stdin)
-            std::fclose(f);
-    }
-};
-
 void report(const char* font, const fonttab::Diagnostic& d) {
     std::fputs(fonttab::formatDiagnostic(program, font, d).c_str(), stderr);
 }
 
 // Writes text to standard output and closes it; false, reported, when any of it failed.
 bool writeOutput(std::string_view text) {
-    bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    ok = std::fflush(stdout) == 0 && ok;
-    ok = !std::ferror(stdout) && ok;
-    int error = errno;
-    if (std::fclose(stdout) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok)
-        std::fprintf(stderr, "%s: standard output: %s\n", program, std::strerror(error));
-    return ok;
+    fonttab::writeText(text);
+    if (fonttab::closeOutput())
+        return true;
+    std::fprintf(stderr, "%s: standard output: %s\n", program, std::strerror(errno));
+    return false;
 }
 
 // Converts the one font; false when it could not be read, imported or written.
 bool importFile(const char* font, bool clip) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::strcmp(font, "-") == 0 ? stdin
-                                                                         : std::fopen(font, "rb"));
+    std::unique_ptr<std::FILE, fonttab::FileCloser> f(
+        std::strcmp(font, "-") == 0 ? stdin : std::fopen(font, "rb"));
     if (!f) {
         std::fprintf(stderr, "%s: %s: %s\n", program, font, std::strerror(errno));
         return false;

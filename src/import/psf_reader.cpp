@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "text_helpers.h"
+
 namespace fonttab {
 
 namespace {
@@ -33,16 +35,6 @@ std::uint32_t le32(std::string_view bytes, std::size_t at) {
            std::uint32_t{byteAt(bytes, at + 3)} << 24;
 }
 
-std::string hex(std::uint64_t value) {
-    const char digits[] = "0123456789abcdef";
-    std::string s;
-    do {
-        s.insert(s.begin(), digits[value & 15]);
-        value >>= 4;
-    } while (value != 0);
-    return "0x" + s;
-}
-
 bool psf1Layout(std::string_view bytes, Layout& l, Diagnostic& failure) {
     if (bytes.size() < psf1HeaderSize) {
         failure = atOffset(bytes.size(), "the file ends inside the 4-byte PSF 1 header");
@@ -50,7 +42,7 @@ bool psf1Layout(std::string_view bytes, Layout& l, Diagnostic& failure) {
     }
     unsigned mode = byteAt(bytes, 2);
     if (mode & ~0x07u) {
-        failure = atOffset(2, "PSF 1 mode " + hex(mode) + " has bits that no font uses");
+        failure = atOffset(2, "PSF 1 mode " + hexText(mode) + " has bits that no font uses");
         return false;
     }
     l.glyphCount = mode & 0x01 ? 512 : 256;
@@ -92,7 +84,7 @@ bool psf2Layout(std::string_view bytes, Layout& l, Diagnostic& failure) {
         return false;
     }
     if (flags & ~1u) {
-        failure = atOffset(12, "flags " + hex(flags) + " with bits that no font uses");
+        failure = atOffset(12, "flags " + hexText(flags) + " with bits that no font uses");
         return false;
     }
     if (l.height < 1 || l.height > 255) {

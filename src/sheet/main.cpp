@@ -162,19 +162,12 @@ bool drawSheet(const Options& options) {
     return true;
 }
 
-// Flushes and closes standard output. A stdout that was closed before the run is fine as
-// long as nothing had to be written to it.
+// Closes standard output, reporting a failure; false after one.
 bool closeStdout() {
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        complain("standard output: %s", std::strerror(errno != 0 ? errno : EIO));
-        return false;
-    }
-    if (std::fclose(stdout) != 0 && errno != EBADF) {
-        complain("standard output: %s", std::strerror(errno));
-        return false;
-    }
-    return true;
+    if (closeOutput())
+        return true;
+    complain("standard output: %s", std::strerror(errno));
+    return false;
 }
 
 } // namespace
