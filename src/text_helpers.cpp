@@ -25,17 +25,29 @@ using Word = std::uint64_t;
 constexpr bool wordScan = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 #ifdef __SSE2__
+// The word in the low half of a vector, by the 64-bit load and store that 32-bit x86 has
+// too; on x86-64 they compile to a move between registers.
+__m128i toVector(Word w) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&w));
+}
+
+Word toWord(__m128i v) {
+    Word w;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&w), v);
+    return w;
+}
+
 unsigned bytesEqual(Word w, char c) {
-    __m128i v = _mm_cvtsi64_si128(static_cast<long long>(w));
+    __m128i v = toVector(w);
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))) & 0xff;
 }
 
 // w with "#" replaced by "1" and "." by "0".
 Word pixelsToDigits(Word w) {
-    __m128i v = _mm_cvtsi64_si128(static_cast<long long>(w));
+    __m128i v = toVector(w);
     __m128i hash = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')), _mm_set1_epi8('1' - '#'));
     __m128i dot = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_set1_epi8('0' - '.'));
-    return static_cast<Word>(_mm_cvtsi128_si64(_mm_add_epi8(v, _mm_or_si128(hash, dot))));
+    return toWord(_mm_add_epi8(v, _mm_or_si128(hash, dot)));
 }
 #else
 constexpr Word ones = ~Word{0} / 0xff; // 0x01 in every byte

@@ -22,7 +22,9 @@ inline constexpr std::size_t lineSize = 128;
 
 static_assert(FONTTAB_READ_BUFFER >= lineSize, "the read-ahead must hold a whole line");
 
-// An open stream together with the read-ahead that readLine keeps for it.
+// An open stream together with the read-ahead that readLine keeps for it. It must be made
+// before anything else reads from or writes to the stream: it turns the stream's own
+// buffering off, which setvbuf may do only then.
 struct Input {
     // The read-ahead is the stream's buffer: a second one in stdio would only copy.
     explicit Input(std::FILE* f) : file(f) {

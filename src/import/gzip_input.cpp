@@ -26,6 +26,7 @@ bool readWholeInput(std::FILE* f, std::string& bytes, Diagnostic& failure) {
     bytes.clear();
     static char chunk[65536];
     for (;;) {
+        errno = 0; // fread need not set it: a stale one would be reported instead
         std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
         if (n < sizeof chunk && std::ferror(f)) {
             failure = aboutFile(std::strerror(errno != 0 ? errno : EIO));

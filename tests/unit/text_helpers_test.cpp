@@ -185,16 +185,13 @@ TEST(ConvertReverseBinaryStringToInt, ReadsTheFirstCharacterAsBitZero) {
     }
 }
 
-TEST(RowValue, DrawnRowsEqualTheirBinarySpelling) {
-    const std::pair<std::string, std::string> rows[] = {
-        {"#.....#", "1000001"},
-        {".#####.", "0111110"},
-        {"#.#1.0#", "1011001"},
-        {".......", "0000000"},
+TEST(RowValue, DrawnRowsGiveTheirPixelsLeftmostInBitZero) {
+    const std::pair<std::string, int> rows[] = {
+        {"#.....#", 0x41}, {".#####.", 0x3e}, {"#.#1.0#", 0x4d}, {".......", 0x0},
+        {"#######", 0x7f}, {"1111111", 0x7f}, {"#. ####", 0x1}, {"......#", 0x40},
     };
-    for (auto [drawn, binary] : rows) {
+    for (auto [drawn, want] : rows) {
         std::string word = drawn + '\0';
-        int want = fonttab::convertReverseBinaryStringToInt(binary.c_str());
         EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(
                       fonttab::replaceWithOnesAndZeros(drawn.data(), drawn.size())),
                   want)
