@@ -4,6 +4,7 @@
 #include "description_writer.h"
 #include "gzip_input.h"
 #include "psf_reader.h"
+#include "table_reader.h"
 
 namespace fonttab {
 
@@ -20,22 +21,26 @@ std::string listed(const std::vector<std::string>& items) {
     return text;
 }
 
-bool readFont(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
+bool readFont(std::string_view bytes, std::string_view table, BitmapFont& font,
+              Diagnostic& failure) {
     if (looksLikeBdf(bytes))
         return readBdf(bytes, font, failure);
     if (looksLikePsf(bytes))
         return readPsf(bytes, font, failure);
+    if (looksLikeTable(bytes))
+        return readTable(bytes, table, font, failure);
     // The X11 fonts are installed in their binary form, which users will try first.
     if (bytes.substr(0, 4) == "\1fcp")
         failure = aboutFile("a PCF font, which pcf2bdf turns into a BDF font");
     else
-        failure = aboutFile("neither a BDF font (which begins with STARTFONT) nor a PSF font");
+        failure = aboutFile(
+            "neither a BDF font (which begins with STARTFONT), a PSF font nor a font table");
     return false;
 }
 
 } // namespace
 
-ImportResult importFont(std::string_view bytes, bool clip) {
+ImportResult importFont(std::string_view bytes, bool clip, std::string_view table) {
     ImportResult result;
     Diagnostic failure;
     std::string unzipped;
@@ -47,7 +52,7 @@ ImportResult importFont(std::string_view bytes, bool clip) {
         bytes = unzipped;
     }
     BitmapFont font;
-    if (!readFont(bytes, font, failure)) {
+    if (!readFont(bytes, table, font, failure)) {
         result.diagnostics.push_back(failure);
         return result;
     }

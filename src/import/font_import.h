@@ -1,5 +1,6 @@
-// A font's bytes in, its description out: the format known from the content (BDF, PSF 1 or
-// PSF 2, each perhaps gzip-compressed), the glyphs fitted to the description's cell.
+// A font's bytes in, its description out: the format known from the content (BDF, PSF 1,
+// PSF 2 or fonttab's font table, each perhaps gzip-compressed), the glyphs fitted to the
+// description's cell.
 #ifndef FONTTAB_FONT_IMPORT_H
 #define FONTTAB_FONT_IMPORT_H
 
@@ -19,8 +20,9 @@ struct ImportResult {
 };
 
 // Reads the font in bytes and writes its description. A glyph with set pixels outside the
-// cell fails the import, or with clip loses those pixels, with a note.
-ImportResult importFont(std::string_view bytes, bool clip);
+// cell fails the import, or with clip loses those pixels, with a note. table names the font
+// table to take from an input of several; empty, the input must hold one.
+ImportResult importFont(std::string_view bytes, bool clip, std::string_view table = {});
 
 } // namespace fonttab
 

@@ -1,4 +1,4 @@
-// fonttab-import: a BDF or PSF font in, a font description for fonttab on standard output.
+// fonttab-import: a BDF or PSF font or a font table in, a font description for fonttab out.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,14 +17,16 @@
 namespace {
 
 const char* const program = "fonttab-import";
-const char* const usage = "usage: fonttab-import [--clip] FONT\n";
+const char* const usage = "usage: fonttab-import [--clip] [--table NAME] FONT\n";
 const char* const help =
-    "Reads the BDF or PSF font FONT, gzip-compressed or not (- is standard input), and writes\n"
-    "a font description for fonttab to standard output: a block for each glyph from 0x01 to\n"
-    "0x7f, seven columns wide and as high as the font.\n"
+    "Reads the BDF or PSF font FONT, or a font table that fonttab wrote, gzip-compressed or\n"
+    "not (- is standard input), and writes a font description for fonttab to standard output:\n"
+    "a block for each glyph from 0x01 to 0x7f, seven columns wide and as high as the font.\n"
     "\n"
     "  --clip     drop the pixels outside the seven columns and the font's rows, and name\n"
     "             the glyphs that lost some, instead of failing\n"
+    "  --table NAME\n"
+    "             of an input of several font tables, read the one named NAME\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";
 
@@ -42,7 +44,7 @@ bool writeOutput(std::string_view text) {
 }
 
 // Converts the one font; false when it could not be read, imported or written.
-bool importFile(const char* font, bool clip) {
+bool importFile(const char* font, bool clip, const char* table) {
     std::unique_ptr<std::FILE, fonttab::FileCloser> f(
         std::strcmp(font, "-") == 0 ? stdin : std::fopen(font, "rb"));
     if (!f) {
@@ -56,7 +58,7 @@ bool importFile(const char* font, bool clip) {
         return false;
     }
     f.reset();
-    fonttab::ImportResult result = fonttab::importFont(bytes, clip);
+    fonttab::ImportResult result = fonttab::importFont(bytes, clip, table);
     for (const fonttab::Diagnostic& d : result.diagnostics)
         report(font, d);
     return result.ok && writeOutput(result.description);
@@ -66,6 +68,7 @@ bool importFile(const char* font, bool clip) {
 
 int main(int argc, char* argv[]) {
     bool clip = false;
+    const char* table = "";
     const char* font = nullptr;
     int operands = 0;
     bool options = true;
@@ -76,6 +79,12 @@ int main(int argc, char* argv[]) {
                 options = false;
             } else if (arg == "--clip") {
                 clip = true;
+            } else if (arg == "--table") {
+                if (i + 1 == argc) {
+                    std::fprintf(stderr, "%s: option '--table' needs a NAME\n%s", program, usage);
+                    return 2;
+                }
+                table = argv[++i];
             } else if (arg == "--help") {
                 return writeOutput(std::string(usage) + help) ? 0 : 1;
             } else if (arg == "--version") {
@@ -93,5 +102,5 @@ int main(int argc, char* argv[]) {
         std::fputs(usage, stderr);
         return 2;
     }
-    return importFile(font, clip) ? 0 : 1;
+    return importFile(font, clip, table) ? 0 : 1;
 }

@@ -2,15 +2,16 @@
 // must hold for every input: a failure writes no description and says why; a description is
 // one that fonttab's rules accept (a height of 1 to 255, strictly ascending codes from 0x01
 // to 0x7f without the line ends, every block whole) and that fonttab's converter turns into a
-// table without a message; --clip only ever turns a failure into a success.
+// table without a message, and that table imports back to the same description; --clip only
+// ever turns a failure into a success.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "captured.h"
-#include "import/font_import.h"
 #include "font_table.h"
+#include "import/font_import.h"
 #include "text_helpers.h"
 
 namespace {
@@ -56,8 +57,9 @@ bool wellFormed(const std::string& text) {
     return at == text.size();
 }
 
-// Converts the description with fonttab's converter, as fonttab would convert its file.
-void checkConverts(const fonttab::ImportResult& r) {
+// Converts the description with fonttab's converter, as fonttab would convert its file, and
+// imports that table again.
+void checkRoundTrip(const fonttab::ImportResult& r) {
     std::FILE* in = fmemopen(const_cast<char*>(r.description.data()), r.description.size(), "r");
     Captured out, err;
     std::FILE* realOut = stdout;
@@ -73,6 +75,9 @@ void checkConverts(const fonttab::ImportResult& r) {
     std::string messages = err.close();
     if (!ok || !written || !messages.empty() || table.empty())
         fail(("fonttab does not convert the description: " + messages).c_str(), r);
+    fonttab::ImportResult back = fonttab::importFont(table, false);
+    if (!back.ok || back.description != r.description)
+        fail(("the table does not import to the same description:\n" + table).c_str(), back);
 }
 
 void check(const fonttab::ImportResult& r) {
@@ -88,7 +93,7 @@ void check(const fonttab::ImportResult& r) {
     }
     if (!wellFormed(r.description))
         fail("a description of the wrong shape", r);
-    checkConverts(r);
+    checkRoundTrip(r);
 }
 
 } // namespace

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""Runs the README's section "Start from an existing font" and compares what it shows.
+"""Runs a section of the README and compares what it shows.
 
-Usage: readme_check.py README BUILD_DIR SOURCE_DIR
+Usage: readme_check.py README BUILD_DIR SOURCE_DIR [SECTION]
 
-In a scratch directory where build and examples stand for the build and the source's
-examples, as in a checkout built by the README's command, the section's sh blocks and the
+SECTION is "Start from an existing font" unless given. In a scratch directory where build,
+examples and fonts stand for the build and the source's examples and fonts, as in a
+checkout built by the README's command, the section's sh blocks and the
 commands of its transcripts (lines beginning with "$ ") run in the order of the text. Each
 transcript command's output, standard error included, must be the lines that follow it.
-The commands read installed fonts through pcf2bdf: without them the check is skipped, or
-fails under CI=true.
+Where the section reads installed fonts through pcf2bdf, without them the check is skipped,
+or fails under CI=true.
 """
 import os
 import re
@@ -20,24 +21,27 @@ import tempfile
 SKIP = 77
 
 
-def blocks(readme):
+def blocks(readme, title):
     """The (kind, lines) of each fenced block in the section, in order."""
-    section = readme.split("## Start from an existing font\n", 1)[1].split("\n## ", 1)[0]
+    section = readme.split(f"## {title}\n", 1)[1].split("\n## ", 1)[0]
     return [(kind, body.split("\n")[:-1])
             for kind, body in re.findall(r"^```(\w*)\n(.*?)^```$", section, re.M | re.S)]
 
 
 def main():
     readme, build, source = sys.argv[1:4]
-    if shutil.which("pcf2bdf") is None or not os.path.exists("/usr/share/fonts/X11/misc/6x13.pcf.gz"):
+    title = sys.argv[4] if len(sys.argv) > 4 else "Start from an existing font"
+    with open(readme, encoding="utf-8") as f:
+        found = blocks(f.read(), title)
+    needs_fonts = any("pcf2bdf" in line for _, lines in found for line in lines)
+    if needs_fonts and (shutil.which("pcf2bdf") is None or not os.path.exists("/usr/share/fonts/X11/misc/6x13.pcf.gz")):
         print("missing: pcf2bdf or the X11 misc fonts (Debian packages pcf2bdf, xfonts-base)")
         sys.exit(1 if os.environ.get("CI") == "true" else SKIP)
-    with open(readme, encoding="utf-8") as f:
-        found = blocks(f.read())
     failures, ran = [], 0
     with tempfile.TemporaryDirectory() as work:
         os.symlink(os.path.abspath(build), os.path.join(work, "build"))
-        os.symlink(os.path.join(os.path.abspath(source), "examples"), os.path.join(work, "examples"))
+        for tree in ("examples", "fonts"):
+            os.symlink(os.path.join(os.path.abspath(source), tree), os.path.join(work, tree))
         for kind, lines in found:
             if kind == "sh":
                 run = subprocess.run(["sh", "-ec", "\n".join(lines)], cwd=work, capture_output=True, text=True)

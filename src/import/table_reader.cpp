@@ -1,0 +1,458 @@
+#include "table_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "description_writer.h"
+
+namespace fonttab {
+
+namespace {
+
+enum class Kind { end, word, number, punct, comment, unclosed, other };
+
+struct Token {
+    Kind kind = Kind::end;
+    std::string_view text; // a comment's without its delimiters
+    std::uint64_t line = 0;
+
+    bool is(char punct) const {
+        return kind == Kind::punct && text[0] == punct;
+    }
+};
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The C tokens that a font table is made of, and its comments, one at a time. A number is
+// any run of word characters that begins with a digit, to be read or refused as a whole.
+struct Lexer {
+    std::string_view text;
+    std::size_t at = 0;
+    std::uint64_t line = 1;
+
+    Token next();
+
+    // The last line of the text, where a cut table ends: a final line feed ends that line and
+    // begins no other.
+    std::uint64_t lastLine() const {
+        return line > 1 && !text.empty() && text.back() == '\n' ? line - 1 : line;
+    }
+};
+
+Token Lexer::next() {
+    for (; at < text.size() && isSpace(text[at]); ++at)
+        line += text[at] == '\n';
+    Token t;
+    t.line = line;
+    if (at == text.size())
+        return t;
+    std::size_t start = at;
+    std::string_view rest = text.substr(at);
+    if (rest.substr(0, 2) == "/*") {
+        std::size_t close = rest.find("*/", 2);
+        if (close == std::string_view::npos) {
+            t.kind = Kind::unclosed;
+            line += static_cast<std::uint64_t>(std::count(rest.begin(), rest.end(), '\n'));
+            at = text.size();
+            return t;
+        }
+        t.kind = Kind::comment;
+        t.text = rest.substr(2, close - 2);
+        line += static_cast<std::uint64_t>(std::count(t.text.begin(), t.text.end(), '\n'));
+        at += close + 2;
+        return t;
+    }
+    if (rest.substr(0, 2) == "//") {
+        std::size_t end = std::min(rest.find('\n'), rest.size());
+        t.kind = Kind::comment;
+        t.text = rest.substr(2, end - 2);
+        at += end;
+        return t;
+    }
+    if (isWordChar(rest[0])) {
+        while (at < text.size() && isWordChar(text[at]))
+            ++at;
+        t.kind = rest[0] >= '0' && rest[0] <= '9' ? Kind::number : Kind::word;
+        t.text = text.substr(start, at - start);
+        return t;
+    }
+    t.kind = std::string_view("[]{}=,;").find(rest[0]) != std::string_view::npos ? Kind::punct
+                                                                                 : Kind::other;
+    t.text = rest.substr(0, 1);
+    ++at;
+    return t;
+}
+
+// The value of a C integer constant without a suffix, in hexadecimal, octal or decimal;
+// nothing when text is none. A value beyond 64 bits reads as the largest, above any limit.
+std::optional<std::uint64_t> integerValue(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    } else if (text.size() > 1 && text[0] == '0') {
+        base = 8;
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (stop != end)
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+        return UINT64_MAX;
+    if (error != std::errc())
+        return std::nullopt;
+    return value;
+}
+
+// Text from the table as a message shows it: quoted, cut after 40 bytes, each control byte
+// and each byte from 0x80 (a NUL would end the message) as "?".
+std::string quoted(std::string_view s) {
+    constexpr std::size_t shown = 40;
+    std::string q = "'";
+    for (char c : s.substr(0, shown))
+        q +=
+            static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f ? '?' : c;
+    if (s.size() > shown)
+        q += "...";
+    return q + "'";
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// "a", "a and b", "a, b and c"; beyond eight names, the count of the rest.
+std::string listed(const std::vector<std::string_view>& names) {
+    constexpr std::size_t shown = 8;
+    std::size_t count = std::min(names.size(), shown);
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text += i + 1 == count && names.size() <= shown ? " and " : ", ";
+        text += names[i];
+    }
+    if (names.size() > shown)
+        text += " and " + std::to_string(names.size() - shown) + " more";
+    return text;
+}
+
+// Puts the glyph of code into font. The table's rows hold column k in bit k; a glyph bitmap
+// holds column 0 in the most significant bit.
+void storeGlyph(BitmapFont& font, unsigned code, const std::vector<std::uint8_t>& rows) {
+    GlyphBitmap glyph;
+    glyph.width = 8;
+    glyph.height = static_cast<std::int32_t>(rows.size());
+    for (std::uint8_t value : rows) {
+        std::uint8_t reversed = 0;
+        for (unsigned k = 0; k < 8; ++k)
+            reversed = static_cast<std::uint8_t>(reversed | (value >> k & 1) << (7 - k));
+        glyph.bits.push_back(reversed);
+    }
+    font.glyphs[code] = std::move(glyph);
+}
+
+// A Char comment read, whose entry is still to come.
+struct CharComment {
+    unsigned code = 0;
+    std::uint64_t line = 0;
+};
+
+// Reads tables token by token, comments aside: a Char comment waits for the entry that ends
+// next, the one that it stands before or inside.
+struct Parser {
+    Parser(std::string_view text, Diagnostic& d) : lex{text}, failure(d) {}
+    Lexer lex;
+    Diagnostic& failure;
+    Token token;           // the current token, never a comment
+    std::string_view name; // of the table being read, once known
+    bool closed = false;   // whether that table has had its '};'
+    std::optional<CharComment> pending;
+
+    bool fail(std::uint64_t line, std::string text) {
+        failure = atLine(line, std::move(text));
+        return false;
+    }
+    bool advance();
+    bool charComment(const Token& comment);
+    bool expected(const std::string& what);
+    bool cutShort(std::uint64_t commentLine);
+    bool table(BitmapFont& font);
+    bool entry(unsigned code, std::size_t height, BitmapFont& font);
+};
+
+// Moves to the next token that is no comment, taking in the Char comments on the way.
+bool Parser::advance() {
+    for (;;) {
+        token = lex.next();
+        if (token.kind == Kind::unclosed)
+            return cutShort(token.line);
+        if (token.kind != Kind::comment)
+            return true;
+        if (!charComment(token))
+            return false;
+    }
+}
+
+// A comment that begins with the word Char reads "Char 'c', ASCII code 0xNN", as fonttab
+// writes it, but for its spacing and the base of its number; any other comment is free.
+bool Parser::charComment(const Token& comment) {
+    std::string_view s = trimmed(comment.text);
+    if (s.substr(0, 4) != "Char" || s.size() == 4 || !isSpace(s[4]))
+        return true;
+    auto malformed = [&] {
+        return fail(comment.line, "a Char comment that does not read Char 'c', ASCII code 0xNN: " +
+                                      quoted(trimmed(comment.text)));
+    };
+    s = trimmed(s.substr(4));
+    if (s.size() < 4 || s[0] != '\'' || s[2] != '\'' || s[3] != ',')
+        return malformed();
+    auto shown = static_cast<unsigned char>(s[1]);
+    s = trimmed(s.substr(4));
+    if (s.substr(0, 10) != "ASCII code" || s.size() == 10 || !isSpace(s[10]))
+        return malformed();
+    std::optional<std::uint64_t> code = integerValue(trimmed(s.substr(10)));
+    if (!code)
+        return malformed();
+    if (*code >= tableCodes)
+        return fail(comment.line, "a Char comment for the code " +
+                                      std::string(trimmed(s.substr(10))) + ", above 0x7f");
+    if (*code != shown)
+        return fail(comment.line, "a Char comment for " + codeName(static_cast<unsigned>(*code)) +
+                                      " that shows the character " +
+                                      (shown < tableCodes ? codeName(shown) : codeHex(shown)));
+    if (pending)
+        return fail(comment.line, "a second Char comment before one entry, after the one of line " +
+                                      std::to_string(pending->line));
+    pending = CharComment{static_cast<unsigned>(*code), comment.line};
+    return true;
+}
+
+// Fails at the end of the input, inside a table, or inside a comment begun on commentLine
+// (when not 0).
+bool Parser::cutShort(std::uint64_t commentLine) {
+    std::string text = "the input ends inside ";
+    if (commentLine != 0)
+        text += "the comment of line " + std::to_string(commentLine) + (closed ? "" : ", in ");
+    if (name.empty())
+        text += "a table's first line";
+    else if (!closed)
+        text += "the table " + std::string(name) + ", before its '};'";
+    return fail(lex.lastLine(), text);
+}
+
+// Fails on the current token, which is not what the table needs there.
+bool Parser::expected(const std::string& what) {
+    if (token.kind == Kind::end)
+        return cutShort(0);
+    std::string found;
+    if (token.kind == Kind::other && (static_cast<unsigned char>(token.text[0]) < 0x20 ||
+                                      static_cast<unsigned char>(token.text[0]) >= 0x7f))
+        found = "the byte " + codeHex(static_cast<unsigned char>(token.text[0]));
+    else
+        found = quoted(token.text);
+    return fail(token.line, "expected " + what + ", not " + found);
+}
+
+// Reads one table, from its first word to its ';', into font.
+bool Parser::table(BitmapFont& font) {
+    name = {};
+    closed = false;
+    pending.reset();
+    std::vector<std::string_view> words;
+    std::uint64_t firstLine = token.line, nameLine = token.line;
+    while (token.kind == Kind::word) {
+        words.push_back(token.text);
+        nameLine = token.line;
+        if (!advance())
+            return false;
+    }
+    auto type = std::find(words.begin(), words.end(), "uint8_t");
+    if (type == words.end() || type + 1 == words.end() || !token.is('[')) {
+        if (words.empty() || token.kind == Kind::end)
+            return expected("a table, 'uint8_t NAME[128][H] = {'");
+        std::string found;
+        for (std::string_view word : words)
+            found += std::string(word) + " ";
+        return fail(firstLine, "expected a table, 'uint8_t NAME[128][H] = {', not " +
+                                   quoted(found + std::string(token.text)));
+    }
+    name = words.back();
+
+    std::vector<Token> sizes;
+    while (token.is('[')) {
+        if (!advance())
+            return false;
+        if (token.kind != Kind::number)
+            return expected("a size after '['");
+        sizes.push_back(token);
+        if (!advance())
+            return false;
+        if (!token.is(']'))
+            return expected("']' after the size");
+        if (!advance())
+            return false;
+    }
+    if (token.kind == Kind::end)
+        return cutShort(0);
+    std::optional<std::uint64_t> height =
+        sizes.size() == 2 ? integerValue(sizes[1].text) : std::nullopt;
+    if (sizes.size() != 2 || integerValue(sizes[0].text) != 128u || !height || *height < 1 ||
+        *height > 255) {
+        std::string shape(name);
+        for (const Token& size : sizes)
+            shape += "[" + std::string(size.text) + "]";
+        return fail(nameLine, "the table is " + shape +
+                                  ", where a font table is NAME[128][H] with H from 1 to 255");
+    }
+    font = BitmapFont{};
+    font.ascent = static_cast<std::int32_t>(*height);
+    if (!token.is('='))
+        return expected("'=' after the table's size");
+    if (!advance())
+        return false;
+    if (!token.is('{'))
+        return expected("'{' after '='");
+    if (!advance())
+        return false;
+
+    unsigned code = 0;
+    while (!token.is('}')) {
+        if (!token.is('{'))
+            return expected("an entry in braces or the table's '}'");
+        if (code == tableCodes)
+            return fail(token.line, "a 129th entry, where the table has 128");
+        if (!entry(code, static_cast<std::size_t>(*height), font))
+            return false;
+        ++code;
+        if (token.is(',')) {
+            if (!advance())
+                return false;
+        } else if (!token.is('}')) {
+            return expected("',' or '}' after an entry");
+        }
+    }
+    if (pending)
+        return fail(pending->line,
+                    "the Char comment for " + codeName(pending->code) + " has no entry after it");
+    if (!advance())
+        return false;
+    if (!token.is(';'))
+        return expected("';' after the table's '}'");
+    closed = true;
+    return advance();
+}
+
+// Reads the entry of code, from its '{' to the token after its '}': with a Char comment a
+// glyph of height rows, without one an empty entry, whose values are all zero.
+bool Parser::entry(unsigned code, std::size_t height, BitmapFont& font) {
+    std::uint64_t line = token.line;
+    std::string which = "the entry for " + codeName(code);
+    std::vector<std::uint8_t> rows;
+    bool ink = false;
+    if (!advance())
+        return false;
+    while (!token.is('}')) {
+        if (token.kind != Kind::number)
+            return expected("a value or '}' in " + which);
+        std::optional<std::uint64_t> value = integerValue(token.text);
+        if (!value)
+            return fail(token.line, quoted(token.text) + " in " + which +
+                                        " is no number in hexadecimal, octal or decimal");
+        if (*value > 0xff)
+            return fail(token.line,
+                        "the value " + std::string(token.text) + " in " + which + " is above 0xff");
+        if (rows.size() == height)
+            return fail(token.line, which + " has more than " + std::to_string(height) +
+                                        (height == 1 ? " value" : " values"));
+        rows.push_back(static_cast<std::uint8_t>(*value));
+        ink = ink || *value != 0;
+        if (!advance())
+            return false;
+        if (token.is(',')) {
+            if (!advance())
+                return false;
+        } else if (!token.is('}')) {
+            return expected("',' or '}' after a value in " + which);
+        }
+    }
+    if (pending) {
+        if (pending->code != code)
+            return fail(pending->line,
+                        "the Char comment for " + codeName(pending->code) + " stands at " + which);
+        if (rows.size() != height)
+            return fail(line, which + " has " + std::to_string(rows.size()) +
+                                  (rows.size() == 1 ? " value" : " values") + ", not " +
+                                  std::to_string(height));
+        storeGlyph(font, code, rows);
+        pending.reset();
+    } else if (ink) {
+        return fail(line, which + " has set bits but no Char comment to make it a glyph");
+    }
+    return advance();
+}
+
+} // namespace
+
+bool looksLikeTable(std::string_view text) {
+    Lexer lex{text};
+    Token t = lex.next();
+    while (t.kind == Kind::comment)
+        t = lex.next();
+    bool type = false, named = false;
+    for (; t.kind == Kind::word; t = lex.next()) {
+        named = type;
+        type = type || t.text == "uint8_t";
+    }
+    return named && t.is('[');
+}
+
+bool readTable(std::string_view text, std::string_view name, BitmapFont& font,
+               Diagnostic& failure) {
+    Parser p(text, failure);
+    if (!p.advance())
+        return false;
+    std::vector<std::string_view> names;
+    std::size_t matches = 0;
+    BitmapFont one;
+    do {
+        if (!p.table(one))
+            return false;
+        names.push_back(p.name);
+        bool wanted = name.empty() ? names.size() == 1 : p.name == name;
+        if (wanted && ++matches == 1)
+            font = std::move(one);
+    } while (p.token.kind != Kind::end);
+
+    std::string tables = (names.size() == 1 ? "the table " : "the tables ") + listed(names);
+    if (name.empty() && names.size() > 1)
+        failure = aboutFile("the input holds " + std::to_string(names.size()) + " tables, " +
+                            listed(names) + ": --table NAME picks one");
+    else if (matches == 0)
+        failure = aboutFile("no table named " + std::string(name) + ": the input holds " + tables);
+    else if (matches > 1)
+        failure = aboutFile(std::to_string(matches) + " tables are named " + std::string(name) +
+                            ", which --table cannot tell apart");
+    else
+        return true;
+    return false;
+}
+
+} // namespace fonttab

@@ -1,0 +1,229 @@
+// The font table reader: what it takes for a table, the glyphs it reads from one as a person
+// may have left it, and the line and reason of each fault.
+#include "import/table_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// The table's values of a glyph read back: bit k of a row is pixel k.
+std::vector<unsigned> tableRows(const fonttab::GlyphBitmap& g) {
+    std::vector<unsigned> rows;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(g.height); ++y) {
+        unsigned value = 0;
+        for (std::size_t x = 0; x < static_cast<std::size_t>(g.width); ++x)
+            value |= unsigned{fonttab::pixelSet(g, x, y)} << x;
+        rows.push_back(value);
+    }
+    return rows;
+}
+
+// fonttab's comment over the glyph entry of a code.
+std::string charComment(unsigned code) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%x", code);
+    return "/* Char '"s + static_cast<char>(code) + "', ASCII code 0x" + hex + " */";
+}
+
+TEST(LooksLikeTable, TakesWordsThatHoldUint8tAndANameBeforeABracket) {
+    const std::pair<std::string, bool> cases[] = {
+        {"uint8_t font[128][8] = {", true},
+        {"/* made by hand */ // and kept\r\nconst PROGMEM uint8_t font [", true},
+        {"static uint8_t __code font[3]", true}, // the reader then refuses its shape
+        {"uint8_t [128][8]", false},
+        {"uint8_t font = 1;", false},
+        {"const char font[128][8]", false},
+        {"#include <stdint.h>\nuint8_t font[128][8]", false},
+        {"STARTFONT 2.1\n", false},
+        {"/* uint8_t font[", false},
+        {"", false},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(fonttab::looksLikeTable(text), want) << text;
+}
+
+// count entries of {0}, each followed by a comma.
+std::string emptyEntries(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += "{0},";
+    return text;
+}
+
+struct GoodCase {
+    const char* what;
+    std::string text;
+    std::string name;
+    std::int32_t height;
+    std::map<unsigned, std::vector<unsigned>> glyphs; // code: the table's values
+};
+
+const std::string twoTables = "uint8_t a[128][1] = {{0}, " + charComment(1) + " {0x1}};\n\n" +
+                              "uint8_t b[128][1] = {{0}, /* x */ " + charComment(1) +
+                              " {0x2}, };\n\n";
+
+const GoodCase goodCases[] = {
+    {"fonttab's own table, with qualifiers; codes after the last entry have no glyph",
+     "const PROGMEM uint8_t t[128][2] = {\n    /* ASCII code 0x0 */ {0},\n    " + charComment(1) +
+         "\n\t{\n\t0x41,\n\t0x3e,\n    },\n    /* ASCII code 0x2 */ {0},\n    " + charComment(3) +
+         "\n\t{\n\t0x0,\n\t0x7f,\n    },\n};\n\n",
+     "",
+     2,
+     {{1, {0x41, 0x3e}}, {3, {0x00, 0x7f}}}},
+    {"hexadecimal, decimal and octal, any spacing, CR LF, words around the type, sizes in hex",
+     "static const uint8_t PROGMEM t [ 0x80 ] [ 3 ] =\r\n{ {0},\r\n" + charComment(1) +
+         "{0X7F,127 , 0177}};\r\n",
+     "",
+     3,
+     {{1, {0x7f, 0x7f, 0x7f}}}},
+    {"a Char comment inside its entry, as a line comment, its code in decimal",
+     "uint8_t t[128][1] = { {0}, { // Char '\x01',  ASCII code 1\n 0x41 } };",
+     "",
+     1,
+     {{1, {0x41}}}},
+    {"bit 7 is a pixel in column 7, for the fit to judge",
+     "uint8_t t[128][1] = {{0}," + charComment(1) + "{0x80}};",
+     "",
+     1,
+     {{1, {0x80}}}},
+    {"empty entries in any spelling; a glyph of zeros is a blank glyph",
+     "uint8_t t[128][2] = {{0x0, 00}, {}, " + charComment(2) + " {0, 0}};",
+     "",
+     2,
+     {{2, {0, 0}}}},
+    {"--table picks the first table by its name", twoTables, "a", 1, {{1, {1}}}},
+    {"--table picks the second table by its name", twoTables, "b", 1, {{1, {2}}}},
+};
+
+TEST(ReadTable, ReadsEachGlyphThatACharCommentNames) {
+    for (const GoodCase& c : goodCases) {
+        fonttab::BitmapFont font;
+        fonttab::Diagnostic failure;
+        ASSERT_TRUE(fonttab::readTable(c.text, c.name, font, failure))
+            << c.what << ": " << failure.at << ": " << failure.text;
+        EXPECT_EQ(font.ascent, c.height) << c.what;
+        EXPECT_EQ(font.descent, 0) << c.what;
+        std::map<unsigned, std::vector<unsigned>> got;
+        for (unsigned code = 0; code < fonttab::tableCodes; ++code)
+            if (font.glyphs[code])
+                got[code] = tableRows(*font.glyphs[code]);
+        EXPECT_EQ(got, c.glyphs) << c.what;
+    }
+}
+
+TEST(ReadTable, ReadsTheCommentsOfEveryCharacterThatEndsACommentOrEscapes) {
+    // Every code from 0x01 to 0x7f, the quote, '*', '/' and '\' among them, with its comment.
+    std::string text = "uint8_t t[128][1] = {\n/* ASCII code 0x0 */ {0},\n";
+    for (unsigned code = 1; code < fonttab::tableCodes; ++code)
+        text += charComment(code) + "\n\t{\n\t" + std::to_string(code) + ",\n},\n";
+    text += "};\n";
+    fonttab::BitmapFont font;
+    fonttab::Diagnostic failure;
+    ASSERT_TRUE(fonttab::readTable(text, "", font, failure)) << failure.at << ": " << failure.text;
+    for (unsigned code = 1; code < fonttab::tableCodes; ++code) {
+        ASSERT_TRUE(font.glyphs[code]) << code;
+        EXPECT_EQ(tableRows(*font.glyphs[code]), std::vector<unsigned>{code}) << code;
+    }
+}
+
+struct BadCase {
+    std::string text;
+    std::string name;
+    std::string message; // as formatted for the program p and the font f
+};
+
+const std::string head = "uint8_t t[128][2] = {\n{0},\n"; // the entry for 0x01 is on line 3
+
+const BadCase badCases[] = {
+    // Cut short, anywhere.
+    {"const uint8_t", "", "p: f:1: the input ends inside a table's first line"},
+    {"uint8_t t[128]", "", "p: f:1: the input ends inside the table t, before its '};'"},
+    {head, "", "p: f:2: the input ends inside the table t, before its '};'"},
+    {head + charComment(1) + "\n{1, 2}}", "",
+     "p: f:4: the input ends inside the table t, before its '};'"},
+    {head + "/* Char '\x01', ASC", "",
+     "p: f:3: the input ends inside the comment of line 3, in the table t, before its '};'"},
+    {"uint8_t t[128][1] = {};\n\n/* a note\n", "",
+     "p: f:3: the input ends inside the comment of line 3"},
+    // The shape.
+    {"uint8_t t[64][8] = {};", "",
+     "p: f:1: the table is t[64][8], where a font table is NAME[128][H] with H from 1 to 255"},
+    {"uint8_t t[128][0] = {};", "",
+     "p: f:1: the table is t[128][0], where a font table is NAME[128][H] with H from 1 to 255"},
+    {"uint8_t t[128][256] = {};", "",
+     "p: f:1: the table is t[128][256], where a font table is NAME[128][H] with H from 1 to 255"},
+    {"uint8_t\nt[128] = {};", "",
+     "p: f:2: the table is t[128], where a font table is NAME[128][H] with H from 1 to 255"},
+    {"uint8_t t[128][8][2] = {};", "",
+     "p: f:1: the table is t[128][8][2], where a font table is NAME[128][H] with H from 1 to 255"},
+    {"uint8_t t[][8] = {};", "", "p: f:1: expected a size after '[', not ']'"},
+    {"uint8_t t[128][8] {};", "", "p: f:1: expected '=' after the table's size, not '{'"},
+    {"uint8_t t[128][1] = {0, 1};", "",
+     "p: f:1: expected an entry in braces or the table's '}', not '0'"},
+    {"uint8_t t[128][1] = {{0}} x", "", "p: f:1: expected ';' after the table's '}', not 'x'"},
+    {"uint8_t t[128][1] = {};\nint x;\n", "",
+     "p: f:2: expected a table, 'uint8_t NAME[128][H] = {', not 'int x ;'"},
+    {"uint8_t t[128][1] = {};\n\x01", "",
+     "p: f:2: expected a table, 'uint8_t NAME[128][H] = {', not the byte 0x01"},
+    {"uint8_t t[128][1] = {" + emptyEntries(128) + "\n{0}};", "",
+     "p: f:2: a 129th entry, where the table has 128"},
+    // Values: how many, how large, what they are.
+    {head + charComment(1) + "\n{0x41}};", "", "p: f:4: the entry for 0x01 ^A has 1 value, not 2"},
+    {head + charComment(1) + "\n{}};", "", "p: f:4: the entry for 0x01 ^A has 0 values, not 2"},
+    {head + "{0, 0,\n 0}};", "", "p: f:4: the entry for 0x01 ^A has more than 2 values"},
+    {head + charComment(1) + "\n{0x41,\n0x100}};", "",
+     "p: f:5: the value 0x100 in the entry for 0x01 ^A is above 0xff"},
+    {head + charComment(1) + "\n{0x41, 99999999999999999999999}};", "",
+     "p: f:4: the value 99999999999999999999999 in the entry for 0x01 ^A is above 0xff"},
+    {head + charComment(1) + "\n{08, 0}};", "",
+     "p: f:4: '08' in the entry for 0x01 ^A is no number in hexadecimal, octal or decimal"},
+    {head + charComment(1) + "\n{0x41u, 0}};", "",
+     "p: f:4: '0x41u' in the entry for 0x01 ^A is no number in hexadecimal, octal or decimal"},
+    {head + charComment(1) + "\n{-1, 0}};", "",
+     "p: f:4: expected a value or '}' in the entry for 0x01 ^A, not '-'"},
+    {head + charComment(1) + "\n{1 2}};", "",
+     "p: f:4: expected ',' or '}' after a value in the entry for 0x01 ^A, not '2'"},
+    {head + charComment(1) + "\n{1, 2} {0}};", "",
+     "p: f:4: expected ',' or '}' after an entry, not '{'"},
+    // Char comments: their form, their code, their place.
+    {head + "{0, 0x1c}};", "",
+     "p: f:3: the entry for 0x01 ^A has set bits but no Char comment to make it a glyph"},
+    {head + charComment(2) + "\n{1, 2}};", "",
+     "p: f:3: the Char comment for 0x02 ^B stands at the entry for 0x01 ^A"},
+    {head + "/* Char 'A', ASCII code 0x42 */ {1, 2}};", "",
+     "p: f:3: a Char comment for 0x42 'B' that shows the character 0x41 'A'"},
+    {head + "/* Char '\x81', ASCII code 0x81 */ {1, 2}};", "",
+     "p: f:3: a Char comment for the code 0x81, above 0x7f"},
+    {head + "/* Char A, ASCII code 0x41 */ {1, 2}};", "",
+     "p: f:3: a Char comment that does not read Char 'c', ASCII code 0xNN: 'Char A, ASCII code "
+     "0x41'"},
+    {head + "/* Char '\x01', ASCII code 0x1 or so */ {1, 2}};", "",
+     "p: f:3: a Char comment that does not read Char 'c', ASCII code 0xNN: 'Char '?', ASCII code "
+     "0x1 or so'"},
+    {head + charComment(1) + "\n" + charComment(1) + " {1, 2}};", "",
+     "p: f:4: a second Char comment before one entry, after the one of line 3"},
+    {head + charComment(1) + "\n{1, 2}, " + charComment(2) + "\n};", "",
+     "p: f:4: the Char comment for 0x02 ^B has no entry after it"},
+    // Several tables: which one.
+    {twoTables, "", "p: f: the input holds 2 tables, a and b: --table NAME picks one"},
+    {twoTables, "c", "p: f: no table named c: the input holds the tables a and b"},
+    {twoTables + twoTables, "a", "p: f: 2 tables are named a, which --table cannot tell apart"},
+    {head + "};", "u", "p: f: no table named u: the input holds the table t"},
+};
+
+TEST(ReadTable, NamesTheLineAndReasonOfEachFault) {
+    for (const BadCase& c : badCases) {
+        fonttab::BitmapFont font;
+        fonttab::Diagnostic failure;
+        EXPECT_FALSE(fonttab::readTable(c.text, c.name, font, failure)) << c.text;
+        EXPECT_EQ(fonttab::formatDiagnostic("p", "f", failure), c.message + "\n") << c.text;
+    }
+}
+
+} // namespace
