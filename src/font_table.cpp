@@ -104,24 +104,25 @@ struct TableWriter {
 namespace detail {
 
 bool reportLength(std::uint64_t lineNum, const char* line, std::size_t len) {
-    diagnose("Line %" PRIu64 ", containing '%s', is wrong length: %zu\n", lineNum, line, len);
+    diagnose("Line %" PRIu64 ", containing '%s', is wrong length: %zu\n", lineNum,
+             quoteControlBytes(line).c_str(), len);
     return false;
 }
 
 bool reportRange(std::uint64_t lineNum, const char* line, unsigned code) {
     diagnose("Line %" PRIu64 ", containing '%s', is beyond the table: code 0x%x is above 0x7f\n",
-             lineNum, line, code);
+             lineNum, quoteControlBytes(line).c_str(), code);
     return false;
 }
 
 bool reportOrder(std::uint64_t lineNum, const char* line, unsigned code, unsigned prevCode) {
     diagnose("Line %" PRIu64 ", containing '%s', is out of order: code 0x%x is not above 0x%x\n",
-             lineNum, line, code, prevCode);
+             lineNum, quoteControlBytes(line).c_str(), code, prevCode);
     return false;
 }
 
 bool reportHeight(const char* line) {
-    diagnose("Line 1, containing '%s', gives a height of 0\n", line);
+    diagnose("Line 1, containing '%s', gives a height of 0\n", quoteControlBytes(line).c_str());
     return false;
 }
 

@@ -332,6 +332,19 @@ std::string hexText(unsigned long long value, int minDigits) {
     return text.append(digits, end);
 }
 
+std::string quoteControlBytes(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            quoted.append({'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 15]});
+        else
+            quoted += c;
+    }
+    return quoted;
+}
+
 void reportError(const char* name) {
     int error = errno;
     flushOutput();

@@ -123,6 +123,11 @@ inline constexpr char hexDigits[] = "0123456789abcdef";
 // value in lowercase hexadecimal after "0x", with at least minDigits digits: 0x7f, 0x0a.
 std::string hexText(unsigned long long value, int minDigits = 1);
 
+// text as a diagnostic quotes it: each byte below 0x20 and the byte 0x7f as \xHH, in
+// lowercase hexadecimal, every other byte as it is, so that no text from a file reaches a
+// terminal as a control sequence.
+[[gnu::cold]] std::string quoteControlBytes(std::string_view text);
+
 } // namespace fonttab
 
 #endif

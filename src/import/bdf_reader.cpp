@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "text_helpers.h"
+
 namespace fonttab {
 
 namespace {
@@ -62,12 +64,10 @@ int hexDigit(char c) {
 }
 
 // Text from the font as a message shows it: quoted, cut after 40 bytes, each control byte
-// (a NUL would end the message) as "?".
+// as \xHH.
 std::string quoted(std::string_view s) {
     constexpr std::size_t shown = 40;
-    std::string q = "'";
-    for (char c : s.substr(0, shown))
-        q += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    std::string q = "'" + quoteControlBytes(s.substr(0, shown));
     if (s.size() > shown)
         q += "...";
     return q + "'";
@@ -233,7 +233,9 @@ bool Reader::glyphHeader(std::string_view keyword, std::string_view args) {
         if (!n || *n == 0)
             return fail("ENCODING wants 1 or 2 integers, not " + quoted(trimmed(args)));
         if (values[0] < -1 || (values[0] == -1 && *n == 2 && values[1] < 0))
-            return fail("ENCODING " + std::string(trimmed(args)) + " gives no code");
+            return fail("ENCODING " + quoteControlBytes(trimmed(args)) + " gives no code");
+        if (glyph.haveEncoding)
+            return fail("a second ENCODING in " + glyph.label());
         glyph.haveEncoding = true;
         if (values[0] >= 0)
             glyph.code = values[0];

@@ -43,10 +43,13 @@ bool writeOutput(std::string_view text) {
     return false;
 }
 
-// Converts the one font; false when it could not be read, imported or written.
-bool importFile(const char* font, bool clip, const char* table) {
-    std::unique_ptr<std::FILE, fonttab::FileCloser> f(
-        std::strcmp(font, "-") == 0 ? stdin : std::fopen(font, "rb"));
+// Converts the one font, "-" for standard input; false when it could not be read, imported
+// or written.
+bool importFile(const char* path, bool clip, const char* table) {
+    bool fromStdin = std::strcmp(path, "-") == 0;
+    // The name that every program gives standard input in its messages.
+    const char* font = fromStdin ? "standard input" : path;
+    std::unique_ptr<std::FILE, fonttab::FileCloser> f(fromStdin ? stdin : std::fopen(path, "rb"));
     if (!f) {
         std::fprintf(stderr, "%s: %s: %s\n", program, font, std::strerror(errno));
         return false;
@@ -99,7 +102,8 @@ int main(int argc, char* argv[]) {
         ++operands;
     }
     if (operands != 1) {
-        std::fputs(usage, stderr);
+        std::fprintf(stderr, "%s: %s\n%s", program,
+                     operands == 0 ? "no font given" : "more than one font given", usage);
         return 2;
     }
     return importFile(font, clip, table) ? 0 : 1;

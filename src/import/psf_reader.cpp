@@ -110,7 +110,8 @@ bool psf2Layout(std::string_view bytes, Layout& l, Diagnostic& failure) {
 }
 
 // The UTF-8 character at bytes[at], of the length that its first byte gives: its code
-// point, or nothing when it is malformed, overlong or cut off by the end of bytes.
+// point, or nothing when it is malformed, overlong, a surrogate or cut off by the end of
+// bytes.
 std::optional<std::uint32_t> decodeUtf8(std::string_view bytes, std::size_t at,
                                         std::size_t& length) {
     unsigned lead = byteAt(bytes, at);
@@ -136,7 +137,8 @@ std::optional<std::uint32_t> decodeUtf8(std::string_view bytes, std::size_t at,
             return std::nullopt;
         cp = cp << 6 | (next & 0x3f);
     }
-    if (cp < least || cp > 0x10ffff)
+    // An overlong form, a surrogate (which stands for no character), or beyond Unicode.
+    if (cp < least || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff)
         return std::nullopt;
     return cp;
 }

@@ -148,7 +148,7 @@ bool drawSheet(const Options& options) {
     }
     OutputFile out;
     if (!openOutputFile(out, options.output)) {
-        complain("%s: %s", options.output, std::strerror(errno));
+        complain("%s: %s", options.output, out.reason.c_str());
         return false;
     }
     if (!writeSheetPng(out.file, *glyphs, layout, basic_8, reason)) {
@@ -156,7 +156,7 @@ bool drawSheet(const Options& options) {
         return false;
     }
     if (!commitOutputFile(out)) {
-        complain("%s: %s", options.output, std::strerror(errno));
+        complain("%s: %s", options.output, out.reason.c_str());
         return false;
     }
     return true;

@@ -6,7 +6,8 @@
 # malformed one must fail the build, leave no table behind, and fail again on the next
 # build rather than be taken as up to date. The Makefile rule must also remove its
 # temporary file; the CMake rule leaves it in the build directory and removes it first on
-# the next try.
+# the next try. The Makefile takes its settings from the command line, and in the last case
+# from a Makefile that sets them before it includes the rule, as a project's would.
 # Usage: build_rule_check.sh make FONTTAB MAKEFILE GOOD_FONT BAD_FONT
 #        build_rule_check.sh GENERATOR FONTTAB FonttabTable.cmake GOOD_FONT BAD_FONT
 # A generator whose build tool is missing skips the test (status 77), or fails it under
@@ -38,7 +39,10 @@ table() { # DIR NAME
 # Builds the table of NAME.txt in DIR with the qualifiers QUALIFIERS; the build's messages
 # go to standard error.
 build() { # DIR NAME QUALIFIERS
-    if [ "$rule" = make ]; then
+    if [ "$rule" = make ] && [ -n "$included" ]; then
+        printf 'FONTTAB = %s\nFONTTAB_QUALIFIERS = %s\ninclude %s\n' "$fonttab" "$3" "$rule_file" \
+            >"$1/Makefile" && make -s -C "$1" "$2.inc" >&2
+    elif [ "$rule" = make ]; then
         make -s -C "$1" -f "$rule_file" FONTTAB="$fonttab" FONTTAB_QUALIFIERS="$3" "$2.inc" >&2
     else
         # The qualifiers go in as a CMake list, one word each, as a project writes them.
@@ -53,6 +57,7 @@ build() { # DIR NAME QUALIFIERS
 cases=0 failed=0
 for qualifiers in "" "const PROGMEM" '__attribute__((section(".fonts"))) const'; do
     cases=$((cases + 1))
+    included= && [ $cases != 3 ] || included=yes
     dir=$work/$cases name="$rule${qualifiers:+ with $qualifiers}" problems=
     mkdir "$dir" && cp "$good" "$dir/good.txt" && cp "$bad" "$dir/bad.txt" || exit 1
     problem() { echo "$name: $*"; problems=yes; }

@@ -77,13 +77,25 @@ unsigned long tableHeight(const std::string& out) {
                : 0;
 }
 
+// text as a diagnostic must show it: every byte below 0x20 and 0x7f as a backslash, "x"
+// and two lowercase hex digits, the others as they are.
+std::string shown(const std::string& text) {
+    std::string s;
+    for (unsigned char c : text) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", c);
+        s += c < ' ' || c == 0x7f ? std::string(escape) : std::string(1, static_cast<char>(c));
+    }
+    return s;
+}
+
 // The diagnostic that the line lineNum deserves, judged from its text, its place and the
 // code of the last glyph that the table holds: the length, then the range, then the order.
 // Every block before the offending line is whole, so after the height line come blocks of
 // 1 + pixelHeight lines, each a character line and its rows; a row line has only a length.
 std::string diagnostic(std::size_t lineNum, const std::string& text, unsigned long prevCode,
                        unsigned long pixelHeight) {
-    std::string start = "Line " + std::to_string(lineNum) + ", containing '" + text + "', ";
+    std::string start = "Line " + std::to_string(lineNum) + ", containing '" + shown(text) + "', ";
     if (lineNum == 1)
         return start + "gives a height of 0\n";
     bool rowLine = (lineNum - 2) % (pixelHeight + 1) != 0;

@@ -134,6 +134,11 @@ const BadCase badCases[] = {
      "ENCODING wants 1 or 2 integers, not '0x41'"},
     {bdfHead(1) + bdfGlyph("-2", "6 2 0 0", ""), 11, "ENCODING -2 gives no code"},
     {bdfHead(1) + bdfGlyph("-1 -5", "6 2 0 0", ""), 11, "ENCODING -1 -5 gives no code"},
+    {bdfHead(1) + bdfGlyph("-1\t-5", "6 2 0 0", ""), 11, "ENCODING -1\\x09-5 gives no code"},
+    {bdfHead(1) + "STARTCHAR A\nENCODING 65\nENCODING 66\n", 12,
+     "a second ENCODING in glyph 'A' (line 10)"},
+    {bdfHead(1) + "STARTCHAR A\nENCODING -1\nBBX 6 2 0 0\nENCODING 65\n", 13,
+     "a second ENCODING in glyph 'A' (line 10)"},
     {"STARTFONT 2.1\nFONTBOUNDINGBOX 6 -6 0 0\n", 2,
      "FONTBOUNDINGBOX has a negative size: '6 -6 0 0'"},
     {"STARTFONT 2.1\nFONTBOUNDINGBOX 6 6 0\n", 2,
@@ -190,9 +195,20 @@ const BadCase badCases[] = {
      "CHARS inside the properties of line 2, which have no ENDPROPERTIES"},
     {bdfHead(1) + "BITMAP\n", 10, "STARTCHAR or ENDFONT expected, not 'BITMAP'"},
     {"STARTFONT 2.1\nSTARTFONT 2.1\n", 2, "a second STARTFONT"},
-    // Text quoted from the font: control bytes shown as "?", long text cut.
-    {bdfHead(1) + "STARTCHAR A\nENCODING 65\nBBX 6 2 0 0\nBITMAP\nF8\x01\0x\r\n"s, 14,
-     "bitmap row 'F8??x' of glyph 'A' (line 10): its width of 6 wants 2 hex digits"},
+    // Text quoted from the font: control bytes shown as \xHH, other bytes as they are, long
+    // text cut after 40 of its own bytes.
+    {bdfHead(1) +
+         "STARTCHAR A\nENCODING 65\nBBX 6 2 0 0\nBITMAP\nF8\x01\0x\x7f\x1b]0;\xc3\xa9\r\n"s,
+     14,
+     "bitmap row 'F8\\x01\\x00x\\x7f\\x1b]0;\xc3\xa9' of glyph 'A' (line 10): its width of 6 "
+     "wants 2 hex digits"},
+    {bdfHead(1) + "STARTCHAR \x07\x1b[2J\nENCODING 65\nBBX 6 2 0 0\nBITMAP\nF8\nF8\nBITMAP\n", 16,
+     "ENDCHAR expected after the 2 bitmap rows of glyph '\\x07\\x1b[2J' (line 10), not 'BITMAP'"},
+    {bdfHead(1) + "STARTCHAR A\nENCODING 65\nBBX 6 2 0 0\nBITMAP\n" + std::string(39, 'F') +
+         "\x1b" + "FFFF",
+     14,
+     "bitmap row 'FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\\x1b...' of glyph 'A' (line 10): its "
+     "width of 6 wants 2 hex digits"},
     {bdfHead(1) + "STARTCHAR A\nENCODING 65\nBBX 6 2 0 0\nBITMAP\n" + std::string(50, 'F'), 14,
      "bitmap row 'FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF...' of glyph 'A' (line 10): its width "
      "of 6 "

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,7 +75,7 @@ TEST(OutputFile, LeavesNothingBehindWhenAbandoned) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
-TEST(OutputFile, FailsWithTheErrorAndLeavesNothingBehind) {
+TEST(OutputFile, FailsWithTheErrorNamingWhatFailedAndLeavesNothingBehind) {
     ScratchDir dir;
     fs::create_directory(dir.path / "dir");
     std::ofstream(dir.path / "file") << "";
@@ -83,10 +84,15 @@ TEST(OutputFile, FailsWithTheErrorAndLeavesNothingBehind) {
         const char* name;
         bool opens; // the failure comes at the rename
         int error;
+        std::string reason; // after the directory's path, for the temporary file's failures
     } cases[] = {
-        {"a missing directory", "none/out.png", false, ENOENT},
-        {"a file as a directory", "file/out.png", false, ENOTDIR},
-        {"a directory at the path", "dir", true, EISDIR},
+        {"a missing directory", "none/out.png", false, ENOENT,
+         "cannot create a temporary file in " + (dir.path / "none").string() +
+             ": No such file or directory"},
+        {"a file as a directory", "file/out.png", false, ENOTDIR, "Not a directory"},
+        {"a directory at the path", "dir", false, EISDIR, "Is a directory"},
+        {"a directory made at the path after the open", "late", true, EISDIR,
+         "cannot rename the temporary file into place: Is a directory"},
     };
     for (const auto& c : cases) {
         std::string path = (dir.path / c.name).string();
@@ -96,13 +102,36 @@ TEST(OutputFile, FailsWithTheErrorAndLeavesNothingBehind) {
         EXPECT_EQ(ok, c.opens) << c.what;
         if (ok) {
             std::fputs("png", out.file);
+            fs::create_directory(path);
+            std::ofstream(path + "/inside") << "";
             errno = 0;
             EXPECT_FALSE(fonttab::commitOutputFile(out)) << c.what;
         }
         EXPECT_EQ(errno, c.error) << c.what;
+        EXPECT_EQ(out.reason, c.reason) << c.what;
+        if (ok)
+            fs::remove_all(path);
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"dir", "file"})) << c.what;
         EXPECT_TRUE(fs::is_empty(dir.path / "dir")) << c.what;
     }
+}
+
+// A program's own handler still runs for a signal that removes the temporary file: it is
+// called after the removal, and the process goes on as that handler lets it.
+TEST(OutputFileDeathTest, RemovesTheTemporaryFileOnASignalAndCallsTheProgramsHandler) {
+    ScratchDir dir;
+    std::string path = (dir.path / "out.png").string();
+    EXPECT_EXIT(
+        {
+            static volatile std::sig_atomic_t caught = 0;
+            std::signal(SIGTERM, [](int) { caught = 1; });
+            fonttab::OutputFile out;
+            if (!fonttab::openOutputFile(out, path.c_str()) || dir.entries().size() != 1)
+                std::_Exit(2);
+            std::raise(SIGTERM);
+            std::_Exit(caught == 1 && dir.entries().empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // A file size limit makes the buffered bytes fail when the commit flushes them, as a full

@@ -65,14 +65,15 @@ const GoodCase goodCases[] = {
      2,
      10,
      {{0, {0, 0, 0, 0}}, {1, {0xff, 0xc0, 0x80, 0x40}}, {2, {1, 2, 3, 4}}}},
-    {"PSF 2 with a UTF-8 table: characters of two, three and four bytes pass, sequences do not "
-     "count",
+    {"PSF 2 with a UTF-8 table: characters of two, three and four bytes pass, those either side "
+     "of the surrogates too, sequences do not count",
      Psf2{4, 2, 8, 1, 0, 32, 0, numberedGlyphs(4, 2),
           "\xc3\xa9"
           "a\xff" // glyph 0: e acute, a
           "\xe2\x82\xac\xfe"
           "b\xff" // 1: the euro sign, b only in a sequence
-          "b\xff" // 2: b
+          "\xed\x9f\xbf\xee\x80\x80"
+          "b\xff" // 2: U+D7FF, U+E000, b
           "\xf0\x9f\x98\x80"
           "c"
           "a\xff"} // 3: a face, c, and a again
@@ -172,6 +173,15 @@ const BadCase badCases[] = {
     {Psf2{1, 1, 8, 1, 0, 32, 0, numberedGlyphs(1, 1), "\xf8\x88\x80\x80\x80\xff"}.bytes(), 33,
      "a malformed UTF-8 character in the Unicode table, in the entry of glyph 0"},
     {Psf2{1, 1, 8, 1, 0, 32, 0, numberedGlyphs(1, 1), "\xf4\x90\x80\x80\xff"}.bytes(), 33,
+     "a malformed UTF-8 character in the Unicode table, in the entry of glyph 0"},
+    // Overlong forms of three and four bytes, and the first and last encoded surrogates.
+    {Psf2{1, 1, 8, 1, 0, 32, 0, numberedGlyphs(1, 1), "A\xe0\x9f\xbf\xff"}.bytes(), 34,
+     "a malformed UTF-8 character in the Unicode table, in the entry of glyph 0"},
+    {Psf2{1, 1, 8, 1, 0, 32, 0, numberedGlyphs(1, 1), "\xf0\x8f\xbf\xbf\xff"}.bytes(), 33,
+     "a malformed UTF-8 character in the Unicode table, in the entry of glyph 0"},
+    {Psf2{1, 1, 8, 1, 0, 32, 0, numberedGlyphs(1, 1), "\xed\xa0\x80\xff"}.bytes(), 33,
+     "a malformed UTF-8 character in the Unicode table, in the entry of glyph 0"},
+    {Psf2{1, 1, 8, 1, 0, 32, 0, numberedGlyphs(1, 1), "\xed\xbf\xbf\xff"}.bytes(), 33,
      "a malformed UTF-8 character in the Unicode table, in the entry of glyph 0"},
     {Psf2{1, 1, 8, 1, 0, 32, 0, numberedGlyphs(1, 1), "\xe2\x82"}.bytes(), 35,
      "the file ends inside a UTF-8 character of the Unicode table, in the entry of glyph 0"},
