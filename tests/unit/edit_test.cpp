@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -97,8 +98,8 @@ TEST(EditRendering, DiagnosticsGoToTheRenderingAlone) {
     EXPECT_EQ(r->table.substr(0, 24), "uint8_t x_y[128][1] = {\n");
     EXPECT_EQ(r->table.substr(r->table.size() - 4), "};\n\n");
     EXPECT_EQ(r->diagnostics, "Line 5, containing '##', is wrong length: 2\n");
-    EXPECT_TRUE(r->glyphs.present['A'] && r->glyphs.present['B']);
-    EXPECT_EQ(r->glyphs.rows['A'][0], 0x01);
+    EXPECT_TRUE(r->glyphs.present[0x41] && r->glyphs.present[0x42]);
+    EXPECT_EQ(r->glyphs.rows[0x41][0], 0x01);
 }
 
 } // namespace
