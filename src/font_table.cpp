@@ -16,7 +16,7 @@ namespace {
     flushOutput();
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    std::vfprintf(diagnosticFile(), format, args);
     va_end(args);
 }
 

@@ -123,7 +123,7 @@ void writeOut(const char* p, std::size_t n) {
     if (writeErrno != 0 || n == 0)
         return;
     errno = 0;
-    if (std::fwrite(p, 1, n, stdout) != n)
+    if (std::fwrite(p, 1, n, outputFile()) != n)
         writeErrno = errno != 0 ? errno : EIO;
 }
 
@@ -306,9 +306,9 @@ void writeNumber(unsigned long long value, int base) {
 bool flushOutput() {
     writeOut(buffer, used);
     used = 0;
-    if (writeErrno == 0 && std::fflush(stdout) != 0)
+    if (writeErrno == 0 && std::fflush(outputFile()) != 0)
         writeErrno = errno != 0 ? errno : EIO;
-    if (writeErrno == 0 && std::ferror(stdout))
+    if (writeErrno == 0 && std::ferror(outputFile()))
         writeErrno = EIO;
     if (writeErrno != 0)
         errno = writeErrno;
@@ -349,7 +349,7 @@ void reportError(const char* name) {
     int error = errno;
     flushOutput();
     errno = error;
-    std::perror(name);
+    std::fprintf(diagnosticFile(), "%s: %s\n", name, std::strerror(error)); // perror's form
 }
 
 } // namespace fonttab

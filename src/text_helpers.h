@@ -72,9 +72,21 @@ int convertReverseBinaryStringToInt(const char* s, std::size_t len);
 namespace output {
 inline char buffer[FONTTAB_WRITE_BUFFER];
 inline std::size_t used = 0;
+// Where the text and the diagnostics go when set, standard output and standard error
+// otherwise: a program that converts in memory points them at memory streams.
+inline std::FILE* file = nullptr;
+inline std::FILE* diagnostics = nullptr;
 // Appends text, writing out the buffer each time it is full.
 void spill(std::string_view text);
 } // namespace output
+
+// The streams that output::file and output::diagnostics stand for.
+inline std::FILE* outputFile() {
+    return output::file != nullptr ? output::file : stdout;
+}
+inline std::FILE* diagnosticFile() {
+    return output::diagnostics != nullptr ? output::diagnostics : stderr;
+}
 
 // Appends text to standard output through one large buffer.
 inline void writeText(std::string_view text) {

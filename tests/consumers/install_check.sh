@@ -20,4 +20,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install 
 [ -f "$prefix/share/man/man1/fonttab-import.1" ] || fail "no share/man/man1/fonttab-import.1"
 "$prefix/bin/fonttab-import" "$importFont" | cmp -s - "$description" ||
     fail "the installed fonttab-import imports wrongly"
+[ -x "$prefix/bin/fonttab-edit" ] || fail "no bin/fonttab-edit"
+[ -f "$prefix/share/man/man1/fonttab-edit.1" ] || fail "no share/man/man1/fonttab-edit.1"
+"$prefix/bin/fonttab-edit" --version | grep -q '^fonttab-edit ' || fail "the installed fonttab-edit does not run"
 echo "1 passed, 0 failed"

@@ -1,0 +1,70 @@
+"""Starts and stops fonttab-edit for the tests: the program, its URL line, its port and token,
+and requests to it over http.client."""
+import http.client
+import json
+import re
+import signal
+import subprocess
+
+URL = re.compile(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+)\n")
+
+
+class Editor:
+    def __init__(self, program, path, *options, cwd=None):
+        self.process = subprocess.Popen([program, *options, path], stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, cwd=cwd)
+        self.line = self.process.stdout.readline().decode()
+        match = URL.fullmatch(self.line)
+        if not match:
+            self.process.kill()
+            raise AssertionError(f"first line {self.line!r}, stderr {self.process.stderr.read()!r}")
+        self.url = self.line.strip()
+        self.port, self.token = int(match[1]), match[2]
+        self.cookie = f"fonttab-edit-{self.port}={self.token}"
+
+    def request(self, method, path, body=None, headers=None, cookie=True, host=None):
+        """The status, headers and body of one request, with the token's cookie unless
+        cookie is False, and Host: 127.0.0.1:PORT unless host says otherwise (None: none)."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+        host = f"127.0.0.1:{self.port}" if host is None else host
+        if host is not False:
+            connection.putheader("Host", host)
+        if cookie:
+            connection.putheader("Cookie", self.cookie)
+        for name, value in (headers or {}).items():
+            connection.putheader(name, value)
+        if isinstance(body, (dict, list)):
+            body = json.dumps(body).encode()
+        if body is not None:
+            connection.putheader("Content-Type", "application/json")
+            connection.putheader("Content-Length", str(len(body)))
+        connection.endheaders(body)
+        response = connection.getresponse()
+        result = response.status, response.getheaders(), response.read()
+        connection.close()
+        return result
+
+    def json(self, method, path, body=None):
+        status, _, data = self.request(method, path, body)
+        return status, json.loads(data)
+
+    def stop(self, signum=signal.SIGTERM, timeout=10):
+        """Sends signum and returns the status and standard error."""
+        self.process.send_signal(signum)
+        try:
+            status = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise AssertionError(f"no exit within {timeout} s of signal {signum}")
+        return status, self.process.stderr.read().decode()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.process.stdout.close()
+        self.process.stderr.close()
