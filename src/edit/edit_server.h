@@ -85,8 +85,12 @@ struct EditSession {
     std::uint64_t revision = 0; // counts the versions of the file this session has seen
 };
 
+// The most that the file may hold: far above the largest valid description (125 glyphs of
+// 255 rows, under 300 KB), and a bound for a FIFO or a device that never ends.
+inline constexpr std::size_t maxFileBytes = std::size_t{4} << 20;
+
 // The bytes of the file at path; absent, exists is false. False with errno when it exists
-// and cannot be read.
+// and cannot be read, EFBIG when it holds more than maxFileBytes.
 bool readWholeFile(const std::string& path, bool& exists, std::string& bytes);
 
 // Reads the session's file as loaded; false, with errno set, when it cannot be read.
