@@ -20,7 +20,7 @@ std::string listed(const std::vector<std::string>& items) {
     return text;
 }
 
-bool readFont(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
+bool readFormat(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
     if (looksLikeBdf(bytes))
         return readBdf(bytes, font, failure);
     if (looksLikePsf(bytes))
@@ -35,32 +35,38 @@ bool readFont(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
 
 } // namespace
 
-ImportResult importFont(std::string_view bytes, bool clip) {
-    ImportResult result;
-    Diagnostic failure;
+bool readFont(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
     std::string unzipped;
     if (looksLikeGzip(bytes)) {
-        if (!gunzip(bytes, unzipped, failure)) {
-            result.diagnostics.push_back(failure);
-            return result;
-        }
+        if (!gunzip(bytes, unzipped, failure))
+            return false;
         bytes = unzipped;
     }
+    return readFormat(bytes, font, failure);
+}
+
+ImportResult importFont(std::string_view bytes, bool clip, const GlyphMap& map) {
+    ImportResult result;
+    Diagnostic failure;
     BitmapFont font;
     if (!readFont(bytes, font, failure)) {
         result.diagnostics.push_back(failure);
         return result;
     }
+    if (!applyMap(font, map, result.diagnostics))
+        return result;
 
     std::int64_t height = std::int64_t{font.ascent} + font.descent;
     std::string cell =
         "the " + std::to_string(cellWidth) + " by " + std::to_string(height) + " cell";
     std::vector<Diagnostic> misfits;
     for (const InkSpan& m : findMisfits(font))
-        misfits.push_back(aboutFile(
-            "glyph " + codeName(m.code) + (clip ? " clipped to " : " does not fit ") + cell +
-            ": ink in columns " + std::to_string(m.left) + " to " + std::to_string(m.right) +
-            ", rows " + std::to_string(m.top) + " to " + std::to_string(m.bottom)));
+        misfits.push_back(aboutFile("glyph " + codeName(m.code) +
+                                    (map[m.code] ? " (" + codePointName(*map[m.code]) + ")" : "") +
+                                    (clip ? " clipped to " : " does not fit ") + cell +
+                                    ": ink in columns " + std::to_string(m.left) + " to " +
+                                    std::to_string(m.right) + ", rows " + std::to_string(m.top) +
+                                    " to " + std::to_string(m.bottom)));
     if (!misfits.empty() && !clip) {
         result.diagnostics = misfits;
         result.diagnostics.push_back(aboutFile(
@@ -72,9 +78,9 @@ ImportResult importFont(std::string_view bytes, bool clip) {
     std::vector<std::string> leftOut;
     bool any = false;
     for (unsigned code = 0; code < tableCodes; ++code) {
-        if (font.glyphs[code] && !describable(code))
+        if (font.table[code] && !describable(code))
             leftOut.push_back(codeHex(code));
-        any = any || (font.glyphs[code] && describable(code));
+        any = any || (font.table[code] && describable(code));
     }
     if (!leftOut.empty())
         result.diagnostics.push_back(
@@ -84,6 +90,19 @@ ImportResult importFont(std::string_view bytes, bool clip) {
     if (!any)
         result.diagnostics.push_back(aboutFile("the font has no glyph for the codes 0x01 to 0x7f"));
     result.description = writeDescription(font);
+    result.ok = true;
+    return result;
+}
+
+ImportResult listFont(std::string_view bytes) {
+    ImportResult result;
+    Diagnostic failure;
+    BitmapFont font;
+    if (!readFont(bytes, font, failure)) {
+        result.diagnostics.push_back(failure);
+        return result;
+    }
+    result.description = listGlyphs(font);
     result.ok = true;
     return result;
 }

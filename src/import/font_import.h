@@ -9,18 +9,27 @@
 
 #include "diagnostic.h"
 #include "glyph_bitmap.h"
+#include "glyph_map.h"
 
 namespace fonttab {
 
 struct ImportResult {
     bool ok = false;
-    std::string description;             // the whole description, only when ok
+    std::string description;             // the whole description (or listing), only when ok
     std::vector<Diagnostic> diagnostics; // why it failed, or notes on a success
 };
 
-// Reads the font in bytes and writes its description. A glyph with set pixels outside the
-// cell fails the import, or with clip loses those pixels, with a note.
-ImportResult importFont(std::string_view bytes, bool clip);
+// Reads the font in bytes, perhaps gzip-compressed, in whichever format it is; false, with
+// failure saying why, when it cannot.
+bool readFont(std::string_view bytes, BitmapFont& font, Diagnostic& failure);
+
+// Reads the font in bytes and writes its description, each code of map taking the glyph of
+// its code point, the others the glyph of the format's rule. A glyph with set pixels outside
+// the cell fails the import, or with clip loses those pixels, with a note.
+ImportResult importFont(std::string_view bytes, bool clip, const GlyphMap& map = {});
+
+// Reads the font in bytes and lists its glyphs as listGlyphs does.
+ImportResult listFont(std::string_view bytes);
 
 } // namespace fonttab
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "font_import.h"
+#include "glyph_map.h"
 #include "gzip_input.h"
 #include "text_helpers.h"
 
@@ -17,16 +18,22 @@
 namespace {
 
 const char* const program = "fonttab-import";
-const char* const usage = "usage: fonttab-import [--clip] FONT\n";
+const char* const usage =
+    "usage: fonttab-import [--clip] [--map CODE=U+XXXX,...] [--map-file FILE] FONT\n"
+    "       fonttab-import --list FONT\n";
 const char* const help =
     "Reads the BDF or PSF font FONT, gzip-compressed or not (- is standard input), and writes\n"
     "a font description for fonttab to standard output: a block for each glyph from 0x01 to\n"
     "0x7f, seven columns wide and as high as the font.\n"
     "\n"
-    "  --clip     drop the pixels outside the seven columns and the font's rows, and name\n"
-    "             the glyphs that lost some, instead of failing\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n";
+    "  --clip           drop the pixels outside the seven columns and the font's rows, and\n"
+    "                   name the glyphs that lost some, instead of failing\n"
+    "  --map CODE=U+XXXX,...\n"
+    "                   place the font's glyph of code point U+XXXX at CODE (0x01 to 0x7f)\n"
+    "  --map-file FILE  place the glyphs that FILE's CODE=U+XXXX lines name (# comments)\n"
+    "  --list           list the font's glyphs, by code point, instead of importing it\n"
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n";
 
 void report(const char* font, const fonttab::Diagnostic& d) {
     std::fputs(fonttab::formatDiagnostic(program, font, d).c_str(), stderr);
@@ -41,8 +48,41 @@ bool writeOutput(std::string_view text) {
     return false;
 }
 
-// Converts the one font; false when it could not be read, imported or written.
-bool importFile(const char* font, bool clip) {
+// The value of the option name when arg is that option, "--map=V" or "--map" with V the next
+// argument; nullptr when it is not, or when the value is missing, which sets missing.
+const char* optionValue(std::string_view name, int argc, char* argv[], int& i, bool& missing) {
+    std::string_view arg = argv[i];
+    if (arg.substr(0, name.size()) != name)
+        return nullptr;
+    if (arg.size() > name.size())
+        return arg[name.size()] == '=' ? argv[i] + name.size() + 1 : nullptr;
+    missing = i + 1 == argc;
+    return missing ? nullptr : argv[++i];
+}
+
+// Adds the pairs of the map file path to map: 0 when they are good, 1 when the file could
+// not be read, 2 for a wrong pair; what went wrong is reported.
+int readMapFile(const char* path, fonttab::GlyphMap& map) {
+    std::unique_ptr<std::FILE, fonttab::FileCloser> f(std::fopen(path, "rb"));
+    if (!f) {
+        std::fprintf(stderr, "%s: %s: %s\n", program, path, std::strerror(errno));
+        return 1;
+    }
+    std::string text;
+    fonttab::Diagnostic failure;
+    if (!fonttab::readWholeInput(f.get(), text, failure)) {
+        report(path, failure);
+        return 1;
+    }
+    if (!fonttab::parseMapFile(text, map, failure)) {
+        report(path, failure);
+        return 2;
+    }
+    return 0;
+}
+
+// Imports or lists the one font; false when it could not be read, imported or written.
+bool importFile(const char* font, bool clip, bool list, const fonttab::GlyphMap& map) {
     std::unique_ptr<std::FILE, fonttab::FileCloser> f(
         std::strcmp(font, "-") == 0 ? stdin : std::fopen(font, "rb"));
     if (!f) {
@@ -56,7 +96,8 @@ bool importFile(const char* font, bool clip) {
         return false;
     }
     f.reset();
-    fonttab::ImportResult result = fonttab::importFont(bytes, clip);
+    fonttab::ImportResult result =
+        list ? fonttab::listFont(bytes) : fonttab::importFont(bytes, clip, map);
     for (const fonttab::Diagnostic& d : result.diagnostics)
         report(font, d);
     return result.ok && writeOutput(result.description);
@@ -65,7 +106,8 @@ bool importFile(const char* font, bool clip) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    bool clip = false;
+    bool clip = false, list = false, mapped = false, missing = false;
+    fonttab::GlyphMap map;
     const char* font = nullptr;
     int operands = 0;
     bool options = true;
@@ -76,6 +118,22 @@ int main(int argc, char* argv[]) {
                 options = false;
             } else if (arg == "--clip") {
                 clip = true;
+            } else if (arg == "--list") {
+                list = true;
+            } else if (const char* pairs = optionValue("--map", argc, argv, i, missing)) {
+                std::string error;
+                if (!fonttab::parseMapPairs(pairs, map, error)) {
+                    std::fprintf(stderr, "%s: --map: %s\n", program, error.c_str());
+                    return 2;
+                }
+                mapped = true;
+            } else if (const char* path = optionValue("--map-file", argc, argv, i, missing)) {
+                if (int status = readMapFile(path, map))
+                    return status;
+                mapped = true;
+            } else if (missing) {
+                std::fprintf(stderr, "%s: option '%s' needs a value\n%s", program, argv[i], usage);
+                return 2;
             } else if (arg == "--help") {
                 return writeOutput(std::string(usage) + help) ? 0 : 1;
             } else if (arg == "--version") {
@@ -93,5 +151,10 @@ int main(int argc, char* argv[]) {
         std::fputs(usage, stderr);
         return 2;
     }
-    return importFile(font, clip) ? 0 : 1;
+    if (list && (clip || mapped)) {
+        std::fprintf(stderr, "%s: --list shows the font as it is, without --clip or a map\n%s",
+                     program, usage);
+        return 2;
+    }
+    return importFile(font, clip, list, map) ? 0 : 1;
 }

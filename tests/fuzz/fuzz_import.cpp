@@ -2,15 +2,16 @@
 // must hold for every input: a failure writes no description and says why; a description is
 // one that fonttab's rules accept (a height of 1 to 255, strictly ascending codes from 0x01
 // to 0x7f without the line ends, every block whole) and that fonttab's converter turns into a
-// table without a message; --clip only ever turns a failure into a success.
+// table without a message; --clip only ever turns a failure into a success; --list reads
+// every font that --clip imports and no other; a map's description holds as any does.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "captured.h"
-#include "import/font_import.h"
 #include "font_table.h"
+#include "import/font_import.h"
 #include "text_helpers.h"
 
 namespace {
@@ -101,5 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(clipped);
     if (plain.ok && (!clipped.ok || clipped.description != plain.description))
         fail("--clip changes a description that needs no clipping", clipped);
+    fonttab::ImportResult listed = fonttab::listFont(bytes);
+    if (listed.ok != clipped.ok || (!listed.ok && listed.diagnostics.empty()))
+        fail("--list reads a font that the import does not, or the reverse", listed);
+    fonttab::GlyphMap map;
+    map[0x01] = 0xb0;
+    map['A'] = 'B';
+    check(fonttab::importFont(bytes, true, map));
     return 0;
 }
