@@ -2,6 +2,7 @@
 
 #include "bdf_reader.h"
 #include "description_writer.h"
+#include "freetype_reader.h"
 #include "gzip_input.h"
 #include "psf_reader.h"
 
@@ -20,22 +21,17 @@ std::string listed(const std::vector<std::string>& items) {
     return text;
 }
 
-bool readFont(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
+bool readFont(std::string_view bytes, unsigned pixelSize, BitmapFont& font, Diagnostic& failure) {
     if (looksLikeBdf(bytes))
         return readBdf(bytes, font, failure);
     if (looksLikePsf(bytes))
         return readPsf(bytes, font, failure);
-    // The X11 fonts are installed in their binary form, which users will try first.
-    if (bytes.substr(0, 4) == "\1fcp")
-        failure = aboutFile("a PCF font, which pcf2bdf turns into a BDF font");
-    else
-        failure = aboutFile("neither a BDF font (which begins with STARTFONT) nor a PSF font");
-    return false;
+    return readFreetype(bytes, pixelSize, font, failure);
 }
 
 } // namespace
 
-ImportResult importFont(std::string_view bytes, bool clip) {
+ImportResult importFont(std::string_view bytes, bool clip, unsigned pixelSize) {
     ImportResult result;
     Diagnostic failure;
     std::string unzipped;
@@ -47,7 +43,7 @@ ImportResult importFont(std::string_view bytes, bool clip) {
         bytes = unzipped;
     }
     BitmapFont font;
-    if (!readFont(bytes, font, failure)) {
+    if (!readFont(bytes, pixelSize, font, failure)) {
         result.diagnostics.push_back(failure);
         return result;
     }

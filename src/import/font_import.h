@@ -1,5 +1,6 @@
 // A font's bytes in, its description out: the format known from the content (BDF, PSF 1 or
-// PSF 2, each perhaps gzip-compressed), the glyphs fitted to the description's cell.
+// PSF 2, else any that FreeType reads; each perhaps gzip-compressed), the glyphs fitted to
+// the description's cell.
 #ifndef FONTTAB_FONT_IMPORT_H
 #define FONTTAB_FONT_IMPORT_H
 
@@ -19,8 +20,9 @@ struct ImportResult {
 };
 
 // Reads the font in bytes and writes its description. A glyph with set pixels outside the
-// cell fails the import, or with clip loses those pixels, with a note.
-ImportResult importFont(std::string_view bytes, bool clip);
+// cell fails the import, or with clip loses those pixels, with a note. A font read through
+// FreeType is taken at pixelSize pixels per em, 0 for its only bitmap strike.
+ImportResult importFont(std::string_view bytes, bool clip, unsigned pixelSize = 0);
 
 } // namespace fonttab
 

@@ -1,5 +1,6 @@
-// fonttab-import: a BDF or PSF font in, a font description for fonttab on standard output.
+// fonttab-import: a font in, a font description for fonttab on standard output.
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,14 +18,17 @@
 namespace {
 
 const char* const program = "fonttab-import";
-const char* const usage = "usage: fonttab-import [--clip] FONT\n";
+const char* const usage = "usage: fonttab-import [--clip] [--size PX] FONT\n";
 const char* const help =
-    "Reads the BDF or PSF font FONT, gzip-compressed or not (- is standard input), and writes\n"
-    "a font description for fonttab to standard output: a block for each glyph from 0x01 to\n"
+    "Reads the font FONT (BDF, PSF, or any that FreeType reads: PCF, OpenType bitmap,\n"
+    "TrueType, OpenType, WOFF), gzip-compressed or not (- is standard input), and writes a\n"
+    "font description for fonttab to standard output: a block for each glyph from 0x01 to\n"
     "0x7f, seven columns wide and as high as the font.\n"
     "\n"
     "  --clip     drop the pixels outside the seven columns and the font's rows, and name\n"
     "             the glyphs that lost some, instead of failing\n"
+    "  --size PX  take the font at PX pixels per em, 1 to 255: an outline font needs it, a\n"
+    "             bitmap font of several sizes picks its strike of PX\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";
 
@@ -42,7 +46,7 @@ bool writeOutput(std::string_view text) {
 }
 
 // Converts the one font; false when it could not be read, imported or written.
-bool importFile(const char* font, bool clip) {
+bool importFile(const char* font, bool clip, unsigned size) {
     std::unique_ptr<std::FILE, fonttab::FileCloser> f(
         std::strcmp(font, "-") == 0 ? stdin : std::fopen(font, "rb"));
     if (!f) {
@@ -56,16 +60,27 @@ bool importFile(const char* font, bool clip) {
         return false;
     }
     f.reset();
-    fonttab::ImportResult result = fonttab::importFont(bytes, clip);
+    fonttab::ImportResult result = fonttab::importFont(bytes, clip, size);
     for (const fonttab::Diagnostic& d : result.diagnostics)
         report(font, d);
     return result.ok && writeOutput(result.description);
+}
+
+// The PX of --size PX: a decimal from 1 to 255, the heights that a description holds.
+bool parseSize(std::string_view text, unsigned& size) {
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 255)
+        return false;
+    size = value;
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     bool clip = false;
+    unsigned size = 0;
     const char* font = nullptr;
     int operands = 0;
     bool options = true;
@@ -76,6 +91,13 @@ int main(int argc, char* argv[]) {
                 options = false;
             } else if (arg == "--clip") {
                 clip = true;
+            } else if (arg == "--size" || arg.substr(0, 7) == "--size=") {
+                const char* value = arg == "--size" ? (i + 1 < argc ? argv[++i] : "") : argv[i] + 7;
+                if (!parseSize(value, size)) {
+                    std::fprintf(stderr, "%s: bad size '%s': give pixels per em, 1 to 255\n%s",
+                                 program, value, usage);
+                    return 2;
+                }
             } else if (arg == "--help") {
                 return writeOutput(std::string(usage) + help) ? 0 : 1;
             } else if (arg == "--version") {
@@ -93,5 +115,5 @@ int main(int argc, char* argv[]) {
         std::fputs(usage, stderr);
         return 2;
     }
-    return importFile(font, clip) ? 0 : 1;
+    return importFile(font, clip, size) ? 0 : 1;
 }
