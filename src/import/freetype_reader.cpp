@@ -223,7 +223,10 @@ bool readFreetype(std::string_view bytes, unsigned pixelSize, BitmapFont& font,
     error = FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
                                static_cast<FT_Long>(bytes.size()), 0, &rawFace);
     Face face(rawFace);
-    if (FT_ERROR_BASE(error) == FT_Err_Unknown_File_Format) {
+    // FreeType tries each of its formats in turn; an input shorter than the header that one
+    // of them reads first ends with that read's failure instead of the unknown format.
+    if (FT_ERROR_BASE(error) == FT_Err_Unknown_File_Format ||
+        FT_ERROR_BASE(error) == FT_Err_Invalid_Stream_Operation) {
         failure = aboutFile("neither a BDF font (which begins with STARTFONT), a PSF font nor a "
                             "font that FreeType reads");
         return false;

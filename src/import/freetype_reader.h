@@ -15,7 +15,8 @@ namespace fonttab {
 // glyph of character c in the font's Unicode charmap, else in its first charmap. False,
 // with failure in words, when FreeType cannot read the font, a size is missing or lacking,
 // the cell is not 1 to 255 rows high or a glyph cannot be rendered. FreeType's allocations
-// are capped, so that a font that claims huge tables fails too.
+// are capped, so that a font that claims huge tables fails too. It is the import's last
+// reader: on bytes that FreeType knows no format of, failure names the other formats too.
 bool readFreetype(std::string_view bytes, unsigned pixelSize, BitmapFont& font,
                   Diagnostic& failure);
 

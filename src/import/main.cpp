@@ -92,7 +92,11 @@ int main(int argc, char* argv[]) {
             } else if (arg == "--clip") {
                 clip = true;
             } else if (arg == "--size" || arg.substr(0, 7) == "--size=") {
-                const char* value = arg == "--size" ? (i + 1 < argc ? argv[++i] : "") : argv[i] + 7;
+                if (arg == "--size" && i + 1 == argc) {
+                    std::fprintf(stderr, "%s: option '--size' needs a value\n%s", program, usage);
+                    return 2;
+                }
+                const char* value = arg == "--size" ? argv[++i] : argv[i] + 7;
                 if (!parseSize(value, size)) {
                     std::fprintf(stderr, "%s: bad size '%s': give pixels per em, 1 to 255\n%s",
                                  program, value, usage);
