@@ -31,16 +31,17 @@ bool readFont(std::string_view bytes, unsigned pixelSize, BitmapFont& font, Diag
 
 } // namespace
 
-ImportResult importFont(std::string_view bytes, bool clip, unsigned pixelSize) {
+ImportResult importFont(std::string bytes, bool clip, unsigned pixelSize) {
     ImportResult result;
     Diagnostic failure;
-    std::string unzipped;
     if (looksLikeGzip(bytes)) {
+        std::string unzipped;
         if (!gunzip(bytes, unzipped, failure)) {
             result.diagnostics.push_back(failure);
             return result;
         }
-        bytes = unzipped;
+        // The compressed bytes go before the font is read: a large font is in memory once.
+        bytes = std::move(unzipped);
     }
     BitmapFont font;
     if (!readFont(bytes, pixelSize, font, failure)) {

@@ -19,10 +19,10 @@ struct ImportResult {
     std::vector<Diagnostic> diagnostics; // why it failed, or notes on a success
 };
 
-// Reads the font in bytes and writes its description. A glyph with set pixels outside the
-// cell fails the import, or with clip loses those pixels, with a note. A font read through
-// FreeType is taken at pixelSize pixels per em, 0 for its only bitmap strike.
-ImportResult importFont(std::string_view bytes, bool clip, unsigned pixelSize = 0);
+// Reads the font in bytes, which it frees once un-gzipped, and writes its description. A glyph with
+// set pixels outside the cell fails the import, or with clip loses those pixels, with a note. A
+// font read through FreeType is taken at pixelSize pixels per em, 0 for its only bitmap strike.
+ImportResult importFont(std::string bytes, bool clip, unsigned pixelSize = 0);
 
 } // namespace fonttab
 

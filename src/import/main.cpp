@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "font_import.h"
 #include "gzip_input.h"
@@ -60,7 +61,7 @@ bool importFile(const char* font, bool clip, unsigned size) {
         return false;
     }
     f.reset();
-    fonttab::ImportResult result = fonttab::importFont(bytes, clip, size);
+    fonttab::ImportResult result = fonttab::importFont(std::move(bytes), clip, size);
     for (const fonttab::Diagnostic& d : result.diagnostics)
         report(font, d);
     return result.ok && writeOutput(result.description);
