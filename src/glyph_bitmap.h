@@ -2,6 +2,7 @@
 #ifndef FONTTAB_GLYPH_BITMAP_H
 #define FONTTAB_GLYPH_BITMAP_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,16 +54,30 @@ struct CodePoint {
 };
 
 // A font as the readers deliver it: its rows above and below the baseline, whose sum is the
-// height of every glyph block in a description; the glyphs that some code or code point
-// takes, in the font's order; the code points, each once, with the first glyph that the
-// font gives it; and the glyph that each table code takes, by the reader's rule or a map's.
+// height of every glyph block in a description; the glyphs that some code or kept code
+// point takes, in the font's order; the kept code points, each once, with the first glyph
+// that the font gives it; whether the font gives code points at all, kept or not; and the
+// glyph that each table code takes, by the reader's rule or a map's.
 struct BitmapFont {
     std::int32_t ascent = 0;
     std::int32_t descent = 0;
     std::vector<Glyph> glyphs;
     std::vector<CodePoint> codePoints;
+    bool givesCodePoints = false;
     std::array<std::optional<std::size_t>, tableCodes> table;
 };
+
+// The code points whose glyphs a reader keeps: every one, for a listing, or those below
+// tableCodes and those of only (sorted), for an import, which needs no others.
+struct KeptCodePoints {
+    bool all = true;
+    std::vector<char32_t> only;
+};
+
+inline bool keeps(const KeptCodePoints& keep, char32_t cp) {
+    return keep.all || cp < tableCodes ||
+           std::binary_search(keep.only.begin(), keep.only.end(), cp);
+}
 
 // The glyph that table code takes in font, or nullptr.
 inline const GlyphBitmap* tableGlyph(const BitmapFont& font, unsigned code) {

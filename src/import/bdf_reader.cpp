@@ -115,10 +115,12 @@ struct GlyphState {
 // the height and the character set come, the count of glyphs and the code points given so
 // far; each glyph's own state starts anew at its STARTCHAR.
 struct Reader {
-    Reader(BitmapFont& f, Diagnostic& d, std::size_t size) : font(f), failure(d), textSize(size) {}
+    Reader(BitmapFont& f, Diagnostic& d, std::size_t size, const KeptCodePoints& k)
+        : font(f), failure(d), textSize(size), keep(k) {}
     BitmapFont& font;
     Diagnostic& failure;
     std::size_t textSize;
+    const KeptCodePoints& keep;
     std::uint64_t lineNum = 0;
     Section section = Section::header;
 
@@ -180,14 +182,17 @@ bool Reader::header(std::string_view keyword, std::string_view args) {
         section = Section::glyphs;
         charset = charsetNamed(registry, encoding);
         seen.assign(codePointLimit, false);
-        // Room for the glyphs at once, not twice over as a vector grows: as many as CHARS
-        // says, as the text can hold and as the table codes and code points can take.
+        // Room for every glyph at once, where every one may be kept, not twice over as a
+        // vector grows: as many as CHARS says, as the text can hold and as the table codes
+        // and code points can take.
         constexpr std::size_t shortestGlyph =
             sizeof "STARTCHAR\nENCODING 0\nBBX 0 0 0 0\nBITMAP\nENDCHAR";
         std::size_t room = std::min({static_cast<std::size_t>(n), textSize / shortestGlyph,
                                      std::size_t{codePointLimit} + tableCodes});
-        font.glyphs.reserve(room);
-        font.codePoints.reserve(charset.unicode ? room : std::min<std::size_t>(room, 256));
+        if (keep.all) {
+            font.glyphs.reserve(room);
+            font.codePoints.reserve(charset.unicode ? room : std::min<std::size_t>(room, 256));
+        }
         return fontHeight();
     } else if (keyword == "STARTCHAR" || keyword == "ENDFONT") {
         return fail(std::string(keyword) + " before CHARS");
@@ -319,8 +324,10 @@ bool Reader::bitmapRow(std::string_view line) {
         std::optional<unsigned> tableCode;
         if (code && *code < tableCodes)
             tableCode = static_cast<unsigned>(*code);
+        std::optional<char32_t> cp = glyph.standard ? codePointOf(charset, *code) : std::nullopt;
+        font.givesCodePoints = font.givesCodePoints || cp;
         addGlyph(font, seen, std::move(kept), tableCode,
-                 glyph.standard ? codePointOf(charset, *code) : std::nullopt);
+                 cp && keeps(keep, *cp) ? cp : std::nullopt);
         section = Section::glyphs;
         return true;
     }
@@ -371,9 +378,10 @@ bool looksLikeBdf(std::string_view bytes) {
             bytes[keyword.size()] == '\r' || bytes[keyword.size()] == '\n');
 }
 
-bool readBdf(std::string_view text, BitmapFont& font, Diagnostic& failure) {
+bool readBdf(std::string_view text, BitmapFont& font, Diagnostic& failure,
+             const KeptCodePoints& keep) {
     font = BitmapFont{};
-    Reader r(font, failure, text.size());
+    Reader r(font, failure, text.size(), keep);
     if (!looksLikeBdf(text)) {
         r.lineNum = 1;
         return r.fail("a BDF font begins with STARTFONT");

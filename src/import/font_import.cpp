@@ -1,7 +1,11 @@
 #include "font_import.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "bdf_reader.h"
 #include "description_writer.h"
+#include "freetype_reader.h"
 #include "gzip_input.h"
 #include "psf_reader.h"
 
@@ -20,36 +24,41 @@ std::string listed(const std::vector<std::string>& items) {
     return text;
 }
 
-bool readFormat(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
+bool readFormat(std::string_view bytes, unsigned pixelSize, BitmapFont& font, Diagnostic& failure,
+                const KeptCodePoints& keep) {
     if (looksLikeBdf(bytes))
-        return readBdf(bytes, font, failure);
+        return readBdf(bytes, font, failure, keep);
     if (looksLikePsf(bytes))
-        return readPsf(bytes, font, failure);
-    // The X11 fonts are installed in their binary form, which users will try first.
-    if (bytes.substr(0, 4) == "\1fcp")
-        failure = aboutFile("a PCF font, which pcf2bdf turns into a BDF font");
-    else
-        failure = aboutFile("neither a BDF font (which begins with STARTFONT) nor a PSF font");
-    return false;
+        return readPsf(bytes, font, failure, keep);
+    return readFreetype(bytes, pixelSize, font, failure, keep);
+}
+
+// Reads the font in bytes, which become the un-gzipped bytes of a gzip-compressed font:
+// the compressed bytes go before the font is read, and a large font is in memory once.
+bool readFont(std::string& bytes, unsigned pixelSize, BitmapFont& font, Diagnostic& failure,
+              const KeptCodePoints& keep) {
+    if (looksLikeGzip(bytes)) {
+        std::string unzipped;
+        if (!gunzip(bytes, unzipped, failure))
+            return false;
+        bytes = std::move(unzipped);
+    }
+    return readFormat(bytes, pixelSize, font, failure, keep);
 }
 
 } // namespace
 
-bool readFont(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
-    std::string unzipped;
-    if (looksLikeGzip(bytes)) {
-        if (!gunzip(bytes, unzipped, failure))
-            return false;
-        bytes = unzipped;
-    }
-    return readFormat(bytes, font, failure);
-}
-
-ImportResult importFont(std::string_view bytes, bool clip, const GlyphMap& map) {
+ImportResult importFont(std::string bytes, bool clip, unsigned pixelSize, const GlyphMap& map) {
     ImportResult result;
     Diagnostic failure;
+    // Only the glyphs of the table codes and of the map's code points are wanted.
+    KeptCodePoints keep{false, {}};
+    for (const std::optional<char32_t>& cp : map)
+        if (cp)
+            keep.only.push_back(*cp);
+    std::sort(keep.only.begin(), keep.only.end());
     BitmapFont font;
-    if (!readFont(bytes, font, failure)) {
+    if (!readFont(bytes, pixelSize, font, failure, keep)) {
         result.diagnostics.push_back(failure);
         return result;
     }
@@ -94,11 +103,11 @@ ImportResult importFont(std::string_view bytes, bool clip, const GlyphMap& map) 
     return result;
 }
 
-ImportResult listFont(std::string_view bytes) {
+ImportResult listFont(std::string bytes, unsigned pixelSize) {
     ImportResult result;
     Diagnostic failure;
     BitmapFont font;
-    if (!readFont(bytes, font, failure)) {
+    if (!readFont(bytes, pixelSize, font, failure, KeptCodePoints{})) {
         result.diagnostics.push_back(failure);
         return result;
     }

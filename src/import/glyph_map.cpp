@@ -172,7 +172,7 @@ bool applyMap(BitmapFont& font, const GlyphMap& map, std::vector<Diagnostic>& fa
             wanted.push_back({*map[code], code});
     if (wanted.empty())
         return true;
-    if (font.codePoints.empty()) {
+    if (!font.givesCodePoints) {
         failures.push_back(aboutFile(
             "the font gives its glyphs no Unicode code points, by which --map places them"));
         return false;

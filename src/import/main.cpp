@@ -1,10 +1,12 @@
-// fonttab-import: a BDF or PSF font in, a font description for fonttab on standard output.
+// fonttab-import: a font in, a font description for fonttab on standard output.
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "font_import.h"
 #include "glyph_map.h"
@@ -19,15 +21,18 @@ namespace {
 
 const char* const program = "fonttab-import";
 const char* const usage =
-    "usage: fonttab-import [--clip] [--map CODE=U+XXXX,...] [--map-file FILE] FONT\n"
-    "       fonttab-import --list FONT\n";
+    "usage: fonttab-import [--clip] [--size PX] [--map CODE=U+XXXX,...] [--map-file FILE] FONT\n"
+    "       fonttab-import --list [--size PX] FONT\n";
 const char* const help =
-    "Reads the BDF or PSF font FONT, gzip-compressed or not (- is standard input), and writes\n"
-    "a font description for fonttab to standard output: a block for each glyph from 0x01 to\n"
+    "Reads the font FONT (BDF, PSF, or any that FreeType reads: PCF, OpenType bitmap,\n"
+    "TrueType, OpenType, WOFF), gzip-compressed or not (- is standard input), and writes a\n"
+    "font description for fonttab to standard output: a block for each glyph from 0x01 to\n"
     "0x7f, seven columns wide and as high as the font.\n"
     "\n"
     "  --clip           drop the pixels outside the seven columns and the font's rows, and\n"
     "                   name the glyphs that lost some, instead of failing\n"
+    "  --size PX        take the font at PX pixels per em, 1 to 255: an outline font needs\n"
+    "                   it, a bitmap font of several sizes picks its strike of PX\n"
     "  --map CODE=U+XXXX,...\n"
     "                   place the font's glyph of code point U+XXXX at CODE (0x01 to 0x7f)\n"
     "  --map-file FILE  place the glyphs that FILE's CODE=U+XXXX lines name (# comments)\n"
@@ -82,7 +87,8 @@ int readMapFile(const char* path, fonttab::GlyphMap& map) {
 }
 
 // Imports or lists the one font; false when it could not be read, imported or written.
-bool importFile(const char* font, bool clip, bool list, const fonttab::GlyphMap& map) {
+bool importFile(const char* font, bool clip, unsigned size, bool list,
+                const fonttab::GlyphMap& map) {
     std::unique_ptr<std::FILE, fonttab::FileCloser> f(
         std::strcmp(font, "-") == 0 ? stdin : std::fopen(font, "rb"));
     if (!f) {
@@ -96,17 +102,28 @@ bool importFile(const char* font, bool clip, bool list, const fonttab::GlyphMap&
         return false;
     }
     f.reset();
-    fonttab::ImportResult result =
-        list ? fonttab::listFont(bytes) : fonttab::importFont(bytes, clip, map);
+    fonttab::ImportResult result = list ? fonttab::listFont(std::move(bytes), size)
+                                        : fonttab::importFont(std::move(bytes), clip, size, map);
     for (const fonttab::Diagnostic& d : result.diagnostics)
         report(font, d);
     return result.ok && writeOutput(result.description);
+}
+
+// The PX of --size PX: a decimal from 1 to 255, the heights that a description holds.
+bool parseSize(std::string_view text, unsigned& size) {
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 255)
+        return false;
+    size = value;
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     bool clip = false, list = false, mapped = false, missing = false;
+    unsigned size = 0;
     fonttab::GlyphMap map;
     const char* font = nullptr;
     int operands = 0;
@@ -118,6 +135,17 @@ int main(int argc, char* argv[]) {
                 options = false;
             } else if (arg == "--clip") {
                 clip = true;
+            } else if (arg == "--size" || arg.substr(0, 7) == "--size=") {
+                if (arg == "--size" && i + 1 == argc) {
+                    std::fprintf(stderr, "%s: option '--size' needs a value\n%s", program, usage);
+                    return 2;
+                }
+                const char* value = arg == "--size" ? argv[++i] : argv[i] + 7;
+                if (!parseSize(value, size)) {
+                    std::fprintf(stderr, "%s: bad size '%s': give pixels per em, 1 to 255\n%s",
+                                 program, value, usage);
+                    return 2;
+                }
             } else if (arg == "--list") {
                 list = true;
             } else if (const char* pairs = optionValue("--map", argc, argv, i, missing)) {
@@ -156,5 +184,5 @@ int main(int argc, char* argv[]) {
                      program, usage);
         return 2;
     }
-    return importFile(font, clip, list, map) ? 0 : 1;
+    return importFile(font, clip, size, list, map) ? 0 : 1;
 }

@@ -144,9 +144,10 @@ std::optional<std::uint32_t> decodeUtf8(std::string_view bytes, std::size_t at,
 
 // Reads the Unicode table after the glyphs: for each glyph, the code points it shows, then
 // perhaps sequences of them, then the end of its entry. Appends to listed each code point
-// that a glyph lists alone, with the first such glyph's number in place of an index.
-bool readTable(std::string_view bytes, const Layout& l, std::vector<CodePoint>& listed,
-               Diagnostic& failure) {
+// that a glyph lists alone and keep names, with the first such glyph's number in place of
+// an index; any says whether a glyph lists one at all.
+bool readTable(std::string_view bytes, const Layout& l, const KeptCodePoints& keep,
+               std::vector<CodePoint>& listed, bool& any, Diagnostic& failure) {
     std::vector<bool> seen(codePointLimit);
     // The marks that end an entry and start a sequence. In PSF 2 they are the bytes 0xff and
     // 0xfe, which UTF-8 never holds, and taken beyond the code points: not U+00FF and U+00FE.
@@ -191,7 +192,9 @@ bool readTable(std::string_view bytes, const Layout& l, std::vector<CodePoint>& 
                 inSequence = true;
             else if (!inSequence && value < codePointLimit && !seen[value]) {
                 seen[value] = true;
-                listed.push_back({value, static_cast<std::size_t>(glyph)});
+                any = true;
+                if (keeps(keep, value))
+                    listed.push_back({value, static_cast<std::size_t>(glyph)});
             }
         }
     }
@@ -205,7 +208,8 @@ bool looksLikePsf(std::string_view bytes) {
            bytes.substr(0, psf2Magic.size()) == psf2Magic;
 }
 
-bool readPsf(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
+bool readPsf(std::string_view bytes, BitmapFont& font, Diagnostic& failure,
+             const KeptCodePoints& keep) {
     font = BitmapFont{};
     Layout l;
     if (bytes.substr(0, psf2Magic.size()) == psf2Magic) {
@@ -232,7 +236,7 @@ bool readPsf(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
     // and code c takes the glyph of U+c.
     std::vector<CodePoint> listed;
     if (l.hasTable) {
-        if (!readTable(bytes, l, listed, failure))
+        if (!readTable(bytes, l, keep, listed, font.givesCodePoints, failure))
             return false;
     }
     font.ascent = static_cast<std::int32_t>(l.height);

@@ -4,19 +4,23 @@ says and writes against this script's own reading of them.
 
 Usage: glyph_map_real.py FONTTAB_IMPORT
 
-The fonts: 6x13 in ISO 10646, in ISO 8859-2 and in KOI8-R, read as BDF through pcf2bdf,
-and Spleen 6x12 as the .psfu.gz that the console uses, whose Unicode table gives its code
-points. For each font:
+The fonts: 6x13 in ISO 10646, in ISO 8859-2 and in KOI8-R, each read as installed (PCF,
+through FreeType) and as BDF through pcf2bdf; Spleen 6x12 as the .psfu.gz that the console
+uses, whose Unicode table gives its code points; DejaVu Sans Mono at 8 pixels per em,
+whose Unicode charmap gives them. For each font:
 - --list must give exactly the code points that this script finds, with the character, the
   table codes that take the glyph and whether it fits as this script sees them. A BDF
   glyph's code point is its ENCODING, decoded by Python's own codec of the font's
   CHARSET_REGISTRY-CHARSET_ENCODING (not by iconv, which the import uses).
+  The outline font's characters and glyphs are read by python3-freetype, and its pixels
+  rendered by it as the manual page places them.
 - --map must place at each chosen code exactly the pixels of the glyph of the chosen code
   point as this script reads them, and --map 0x41=U+0042 the block that the plain import
   gives 0x42; a code point that the font lacks must fail with status 1 and be named.
 
-The fonts come from the Debian packages xfonts-base and fonts-spleen, pcf2bdf from pcf2bdf;
-without them the test is skipped, or fails under CI=true.
+The fonts come from the Debian packages xfonts-base, fonts-spleen and fonts-dejavu-core,
+pcf2bdf from pcf2bdf and the freetype module from python3-freetype, for the Python that
+runs this script; without them the test is skipped, or fails under CI=true.
 """
 import gzip
 import os
@@ -120,6 +124,40 @@ def read_psf2_with_table(data):
     return font
 
 
+def read_outline(path, size):
+    """An outline font through python3-freetype at size pixels per em, rendered one bit a
+    pixel, each pixel at column left + x and row ascent - top + y of the cell."""
+    import freetype
+
+    face = freetype.Face(path)
+    face.set_pixel_sizes(0, size)
+    face.select_charmap(freetype.FT_ENCODING_UNICODE)
+    ascent = -((-face.size.ascender) // 64)
+    font = Font()
+    font.height = ascent + (-face.size.descender + 63) // 64
+    index_of = {}
+
+    def glyph(index):
+        if index not in index_of:
+            face.load_glyph(index, freetype.FT_LOAD_RENDER | freetype.FT_LOAD_TARGET_MONO)
+            slot, bitmap = face.glyph, face.glyph.bitmap
+            pitch, buffer = abs(bitmap.pitch), bitmap.buffer
+            font.pixels.append({(slot.bitmap_left + x, ascent - slot.bitmap_top + y)
+                                for y in range(bitmap.rows) for x in range(bitmap.width)
+                                if buffer[y * pitch + x // 8] >> (7 - x % 8) & 1})
+            index_of[index] = len(font.pixels) - 1
+        return index_of[index]
+
+    for code in range(0x80):
+        if face.get_char_index(code):
+            font.glyph_of_code[code] = glyph(face.get_char_index(code))
+    # python3-freetype ends its characters with (0, 0), which is none.
+    for point, index in face.get_chars():
+        if index:
+            font.glyph_of_code_point.setdefault(point, glyph(index))
+    return font
+
+
 def printable(point):
     return not (point < 0x20 or 0x7F <= point < 0xA0 or point == 0xAD or point == 0x61C
                 or 0x200B <= point <= 0x200F or 0x2028 <= point <= 0x202E
@@ -155,9 +193,9 @@ def run(args):
     return subprocess.run(args, capture_output=True, text=True, encoding="utf-8")
 
 
-def check(importer, label, path, font, placed, absent):
+def check(importer, label, path, font, placed, absent, options):
     failures = []
-    listing = run([importer, "--list", path])
+    listing = run([importer, "--list", path] + options)
     got = []
     for line in listing.stdout.splitlines():
         m = LINE.match(line)
@@ -173,8 +211,8 @@ def check(importer, label, path, font, placed, absent):
                         f"{len(want)} code points; not wanted {extra}, missing {lacking}")
 
     pairs = ",".join(f"0x{code:02x}=U+{point:04X}" for code, point in placed)
-    mapped = run([importer, "--clip", "--map", pairs + ",0x41=U+0042", path])
-    plain = run([importer, "--clip", path])
+    mapped = run([importer, "--clip", "--map", pairs + ",0x41=U+0042", path] + options)
+    plain = run([importer, "--clip", path] + options)
     got_blocks = blocks(mapped.stdout, font.height)
     for code, point in placed:
         if point not in font.glyph_of_code_point:
@@ -187,7 +225,7 @@ def check(importer, label, path, font, placed, absent):
         failures.append(f"{label}: --map 0x41=U+0042 status {mapped.returncode}, 0x41 holds "
                         f"{got_blocks.get(0x41)}, the import's 0x42 {plain_b}")
 
-    missing = run([importer, "--map", f"0x41=U+{absent:04X}", path])
+    missing = run([importer, "--map", f"0x41=U+{absent:04X}", path] + options)
     named = f"the font has no glyph for U+{absent:04X}, which the map places at 0x41"
     if absent in font.glyph_of_code_point or missing.returncode != 1 or missing.stdout \
             or named not in missing.stderr:
@@ -201,14 +239,20 @@ def main():
     paths = [os.path.join(X11, n) for n in ("6x13.pcf.gz", "6x13-ISO8859-2.pcf.gz",
                                             "6x13-KOI8-R.pcf.gz")]
     psf = os.path.join(CONSOLE, "spleen-6x12.psfu.gz")
-    missing = [p for p in paths + [psf] if not os.path.exists(p)]
+    outline = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+    missing = [p for p in paths + [psf, outline] if not os.path.exists(p)]
     if shutil.which("pcf2bdf") is None:
         missing.append("pcf2bdf")
+    try:
+        import freetype  # noqa: F401
+    except ImportError:
+        missing.append(f"the freetype module for {sys.executable}")
     if missing:
-        print(f"missing: {', '.join(missing)} (Debian packages pcf2bdf, xfonts-base, fonts-spleen)")
+        print(f"missing: {', '.join(missing)} (Debian packages pcf2bdf, xfonts-base, "
+              "fonts-spleen, fonts-dejavu-core, python3-freetype)")
         sys.exit(1 if os.environ.get("CI") == "true" else SKIP)
 
-    # (label, path, reading, (code, code point) placed, a code point the font lacks)
+    # (label, path, reading, (code, code point) placed, a code point the font lacks, options)
     fonts = []
     with tempfile.TemporaryDirectory() as work:
         choices = {
@@ -221,13 +265,17 @@ def main():
             bdf = os.path.join(work, name.replace(".pcf.gz", ".bdf"))
             subprocess.run(["pcf2bdf", "-o", bdf, path], check=True)
             with open(bdf, encoding="latin-1") as f:
-                fonts.append((name + " as BDF", bdf, read_bdf(f.read())) + choices[name])
+                reading = read_bdf(f.read())
+            fonts.append((name + " as BDF", bdf, reading) + choices[name] + ([],))
+            fonts.append((name, path, reading) + choices[name] + ([],))
         with open(psf, "rb") as f:
             fonts.append((os.path.basename(psf), psf, read_psf2_with_table(f.read()),
-                          [(0x01, 0xB0), (0x02, 0xB5), (0x03, 0x2460)], 0x2192))
+                          [(0x01, 0xB0), (0x02, 0xB5), (0x03, 0x2460)], 0x2192, []))
+        fonts.append((os.path.basename(outline) + " at 8 px", outline, read_outline(outline, 8),
+                      [(0x01, 0xB0), (0x02, 0x2192), (0x03, 0x3A9)], 0x1F600, ["--size", "8"]))
         failures, summary = [], []
-        for label, path, font, placed, absent in fonts:
-            found, listed, mapped = check(importer, label, path, font, placed, absent)
+        for label, path, font, placed, absent, options in fonts:
+            found, listed, mapped = check(importer, label, path, font, placed, absent, options)
             failures += found
             summary.append(f"{label}: {listed} glyphs listed, {mapped} placed")
     print("\n".join(summary + failures))

@@ -7,12 +7,11 @@ In a scratch directory where build and examples stand for the build and the sour
 examples, as in a checkout built by the README's command, the section's sh blocks and the
 commands of its transcripts (lines beginning with "$ ") run in the order of the text. Each
 transcript command's output, standard error included, must be the lines that follow it.
-The commands read installed fonts through pcf2bdf: without them the check is skipped, or
-fails under CI=true.
+The commands read installed fonts: without them the check is skipped, or fails under
+CI=true.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -29,11 +28,14 @@ def blocks(readme):
 
 def main():
     readme, build, source = sys.argv[1:4]
-    if shutil.which("pcf2bdf") is None or not os.path.exists("/usr/share/fonts/X11/misc/6x13.pcf.gz"):
-        print("missing: pcf2bdf or the X11 misc fonts (Debian packages pcf2bdf, xfonts-base)")
-        sys.exit(1 if os.environ.get("CI") == "true" else SKIP)
     with open(readme, encoding="utf-8") as f:
         found = blocks(f.read())
+    fonts = sorted({path for _, lines in found for line in lines
+                    for path in re.findall(r"/usr/share/[^\s:]+", line)})
+    missing = [path for path in fonts if not os.path.exists(path)]
+    if missing:
+        print(f"missing: {', '.join(missing)}")
+        sys.exit(1 if os.environ.get("CI") == "true" else SKIP)
     failures, ran = [], 0
     with tempfile.TemporaryDirectory() as work:
         os.symlink(os.path.abspath(build), os.path.join(work, "build"))

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,31 @@ fonttab::BitmapFont readFont(const std::string& text) {
     fonttab::Diagnostic failure;
     EXPECT_TRUE(fonttab::readBdf(text, font, failure)) << failure.text;
     return font;
+}
+
+TEST(KeptCodePoints, KeepTheTableCodesAndTheCodePointsAskedForAlone) {
+    // The PSF font's glyphs: 0 lists A and U+00B0, 1 U+2192, 2 U+2588.
+    std::string psf =
+        Psf2{3, 1, 8, 1, 0, 32, 0, "\x01\x02\x03", "A\xc2\xb0\xff\xe2\x86\x92\xff\xe2\x96\x88\xff"}
+            .bytes();
+    const fonttab::KeptCodePoints onlyArrow{false, {0x2192}}, none{false, {}};
+    for (const auto& [keep, bdfWant, psfWant] :
+         {std::tuple{onlyArrow, "A B U+2192", "A U+2192"}, std::tuple{none, "A B", "A"}}) {
+        fonttab::BitmapFont bdf, font;
+        fonttab::Diagnostic failure;
+        ASSERT_TRUE(fonttab::readBdf(unicodeFont, bdf, failure, keep)) << failure.text;
+        ASSERT_TRUE(fonttab::readPsf(psf, font, failure, keep)) << failure.text;
+        for (const auto& [read, want] : {std::pair{&bdf, bdfWant}, std::pair{&font, psfWant}}) {
+            std::string got;
+            for (const fonttab::CodePoint& cp : read->codePoints)
+                got += (got.empty() ? "" : " ") + (cp.value < 0x80
+                                                       ? std::string(1, static_cast<char>(cp.value))
+                                                       : fonttab::codePointName(cp.value));
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(read->glyphs.size(), read->codePoints.size()) << want;
+            EXPECT_TRUE(read->givesCodePoints) << want;
+        }
+    }
 }
 
 TEST(ApplyMap, PlacesEachCodePointsGlyphOverTheFontsOwn) {
