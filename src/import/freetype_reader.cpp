@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
+#include FT_OUTLINE_H
 
 #include "description_writer.h"
 #include "gzip_input.h"
@@ -23,6 +24,11 @@ namespace {
 // compressed PCF) takes as much as it holds, which may be as large as an input; beyond
 // that only a hostile font asks for more (a table or a glyph whose claimed size is vast).
 constexpr std::size_t freetypeMemoryCap = maxInputBytes;
+
+// The most pixels either way of a glyph that is rendered. The largest cell is 255 rows, so
+// a glyph this large is all but lost; rendering one far larger, as a hostile font may claim,
+// would take FreeType seconds and the memory of its bitmap.
+constexpr std::int64_t maxGlyphSide = 4096;
 
 // The bytes that FreeType holds, with a cap on their sum. Each block is preceded by its size,
 // since FreeType frees a block without saying how large it is.
@@ -172,13 +178,29 @@ std::array<FT_UInt, tableCodes> glyphIndices(FT_Face face) {
 // the baseline. False, with failure naming code, when FreeType cannot.
 bool renderGlyph(FT_Face face, FT_UInt index, unsigned code, GlyphBitmap& glyph,
                  Diagnostic& failure) {
-    FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+    // What FT_LOAD_RENDER does, in two steps, to look at the outline's box first.
+    const FT_GlyphSlot slot = face->glyph;
+    FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO);
+    if (!error && slot->format != FT_GLYPH_FORMAT_BITMAP) {
+        FT_BBox box{};
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_Outline_Get_CBox(&slot->outline, &box);
+        std::int64_t width = -floorPixels(-box.xMax) - floorPixels(box.xMin);
+        std::int64_t height = -floorPixels(-box.yMax) - floorPixels(box.yMin);
+        if (width > maxGlyphSide || height > maxGlyphSide) {
+            failure =
+                aboutFile("the glyph for " + codeName(code) + " is " + std::to_string(width) +
+                          " by " + std::to_string(height) + " pixels at this size, more than the " +
+                          std::to_string(maxGlyphSide) + " either way that are rendered");
+            return false;
+        }
+        error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
+    }
     if (error) {
         failure = aboutFile("FreeType cannot render the glyph for " + codeName(code) + ": " +
                             errorWords(error));
         return false;
     }
-    const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     // An embedded strike keeps its own depth, which the one-bit target does not change.
     if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.rows > 0 && bitmap.width > 0) {
