@@ -1,11 +1,14 @@
 #include "freetype_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <ft2build.h>
@@ -20,9 +23,9 @@ namespace fonttab {
 
 namespace {
 
-// FreeType's own allocations for one font. A font that FreeType unpacks itself (WOFF, a
-// compressed PCF) takes as much as it holds, which may be as large as an input; beyond
-// that only a hostile font asks for more (a table or a glyph whose claimed size is vast).
+// FreeType's own allocations for one font. A font that FreeType unpacks itself (WOFF) takes
+// as much as it holds, which may be as large as an input; beyond that only a hostile font
+// asks for more, with tables whose claimed sizes are vast.
 constexpr std::size_t freetypeMemoryCap = maxInputBytes;
 
 // The most pixels either way of a glyph that is rendered. The largest cell is 255 rows, so
