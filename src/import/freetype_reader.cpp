@@ -1,5 +1,6 @@
 #include "freetype_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 #include FT_BDF_H
+#include FT_OUTLINE_H
 
 #include "charset.h"
 #include "description_writer.h"
@@ -24,10 +28,15 @@ namespace fonttab {
 
 namespace {
 
-// FreeType's own allocations for one font. A font that FreeType unpacks itself (WOFF, a
-// compressed PCF) takes as much as it holds, which may be as large as an input; beyond
-// that only a hostile font asks for more (a table or a glyph whose claimed size is vast).
+// FreeType's own allocations for one font. A font that FreeType unpacks itself (WOFF) takes
+// as much as it holds, which may be as large as an input; beyond that only a hostile font
+// asks for more, with tables whose claimed sizes are vast.
 constexpr std::size_t freetypeMemoryCap = maxInputBytes;
+
+// The most pixels either way of a glyph that is rendered. The largest cell is 255 rows, so
+// a glyph this large is all but lost; rendering one far larger, as a hostile font may claim,
+// would take FreeType seconds and the memory of its bitmap.
+constexpr std::int64_t maxGlyphSide = 4096;
 
 // The bytes that FreeType holds, with a cap on their sum. Each block is preceded by its size,
 // since FreeType frees a block without saying how large it is.
@@ -187,13 +196,28 @@ Charset charmapCharset(FT_Face face, bool unicode) {
 // FreeType cannot.
 bool renderGlyph(FT_Face face, FT_UInt index, const std::string& what, GlyphBitmap& glyph,
                  Diagnostic& failure) {
-    FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+    // What FT_LOAD_RENDER does, in two steps, to look at the outline's box first.
+    const FT_GlyphSlot slot = face->glyph;
+    FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO);
+    if (!error && slot->format != FT_GLYPH_FORMAT_BITMAP) {
+        FT_BBox box{};
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_Outline_Get_CBox(&slot->outline, &box);
+        std::int64_t width = -floorPixels(-box.xMax) - floorPixels(box.xMin);
+        std::int64_t height = -floorPixels(-box.yMax) - floorPixels(box.yMin);
+        if (width > maxGlyphSide || height > maxGlyphSide) {
+            failure = aboutFile("the glyph for " + what + " is " + std::to_string(width) + " by " +
+                                std::to_string(height) + " pixels at this size, more than the " +
+                                std::to_string(maxGlyphSide) + " either way that are rendered");
+            return false;
+        }
+        error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
+    }
     if (error) {
         failure =
             aboutFile("FreeType cannot render the glyph for " + what + ": " + errorWords(error));
         return false;
     }
-    const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     // An embedded strike keeps its own depth, which the one-bit target does not change.
     if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.rows > 0 && bitmap.width > 0) {
