@@ -32,22 +32,27 @@ bool describable(unsigned code) {
     return code >= 0x01 && code < tableCodes && code != '\n' && code != '\r';
 }
 
+bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
+    span.left = span.top = INT64_MAX;
+    span.right = span.bottom = INT64_MIN;
+    bool outside = false;
+    forEachSetPixel(font, g, [&](std::int64_t column, std::int64_t row) {
+        span.left = std::min(span.left, column);
+        span.right = std::max(span.right, column);
+        span.top = std::min(span.top, row);
+        span.bottom = std::max(span.bottom, row);
+        outside =
+            outside || column < 0 || column >= cellWidth || row < 0 || row >= fontHeight(font);
+    });
+    return outside;
+}
+
 std::vector<InkSpan> findMisfits(const BitmapFont& font) {
     std::vector<InkSpan> misfits;
     for (unsigned code = 0; code < tableCodes; ++code) {
-        if (!describable(code) || !font.glyphs[code])
-            continue;
-        InkSpan span{code, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN};
-        bool outside = false;
-        forEachSetPixel(font, *font.glyphs[code], [&](std::int64_t column, std::int64_t row) {
-            span.left = std::min(span.left, column);
-            span.right = std::max(span.right, column);
-            span.top = std::min(span.top, row);
-            span.bottom = std::max(span.bottom, row);
-            outside =
-                outside || column < 0 || column >= cellWidth || row < 0 || row >= fontHeight(font);
-        });
-        if (outside)
+        InkSpan span{code};
+        if (describable(code) && tableGlyph(font, code) &&
+            inkOutside(font, *tableGlyph(font, code), span))
             misfits.push_back(span);
     }
     return misfits;
@@ -58,12 +63,13 @@ std::string writeDescription(const BitmapFont& font) {
     std::string text = std::to_string(height) + "\n";
     std::string cell;
     for (unsigned code = 0; code < tableCodes; ++code) {
-        if (!describable(code) || !font.glyphs[code])
+        const GlyphBitmap* glyph = tableGlyph(font, code);
+        if (!describable(code) || !glyph)
             continue;
         cell.assign(static_cast<std::size_t>(height * (cellWidth + 1)), '.');
         for (std::int64_t row = 0; row < height; ++row)
             cell[static_cast<std::size_t>(row * (cellWidth + 1) + cellWidth)] = '\n';
-        forEachSetPixel(font, *font.glyphs[code], [&](std::int64_t column, std::int64_t row) {
+        forEachSetPixel(font, *glyph, [&](std::int64_t column, std::int64_t row) {
             if (column >= 0 && column < cellWidth && row >= 0 && row < height)
                 cell[static_cast<std::size_t>(row * (cellWidth + 1) + column)] = '#';
         });

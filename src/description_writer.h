@@ -25,11 +25,16 @@ struct InkSpan {
     std::int64_t left = 0, right = 0, top = 0, bottom = 0;
 };
 
-// The describable glyphs of font that have a set pixel outside the cell, by ascending code.
+// Whether glyph g of font has a set pixel outside the cell; span gets the columns and rows
+// that its set pixels span (INT64_MAX to INT64_MIN for a glyph without any).
+bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span);
+
+// The glyphs that font's describable table codes take that have a set pixel outside the
+// cell, by ascending code.
 std::vector<InkSpan> findMisfits(const BitmapFont& font);
 
-// The description of font: its height line, then a block for each describable glyph by
-// ascending code. Set pixels outside the cell are left out.
+// The description of font: its height line, then a block for each describable table code
+// that takes a glyph, by ascending code. Set pixels outside the cell are left out.
 std::string writeDescription(const BitmapFont& font);
 
 // A code below 0x100 in two hexadecimal digits: 0x0a.

@@ -2,10 +2,12 @@
 #ifndef FONTTAB_GLYPH_BITMAP_H
 #define FONTTAB_GLYPH_BITMAP_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace fonttab {
@@ -35,13 +37,73 @@ inline bool pixelSet(const GlyphBitmap& g, std::size_t x, std::size_t y) {
     return g.bits[y * rowBytes(g.width) + x / 8] >> (7 - x % 8) & 1;
 }
 
+// Code points that Unicode has: U+0000 to U+10FFFF.
+inline constexpr char32_t codePointLimit = 0x110000;
+
+// One glyph of a font: its code in the font's own encoding, where the font has one, and its
+// bitmap.
+struct Glyph {
+    std::optional<std::uint32_t> code;
+    GlyphBitmap bitmap;
+};
+
+// A Unicode code point that a font gives, and the index in BitmapFont::glyphs of its glyph.
+struct CodePoint {
+    char32_t value = 0;
+    std::size_t glyph = 0;
+};
+
 // A font as the readers deliver it: its rows above and below the baseline, whose sum is the
-// height of every glyph block in a description, and its glyphs for the table's codes.
+// height of every glyph block in a description; the glyphs that some code or kept code
+// point takes, in the font's order; the kept code points, each once, with the first glyph
+// that the font gives it; whether the font gives code points at all, kept or not; and the
+// glyph that each table code takes, by the reader's rule or a map's.
 struct BitmapFont {
     std::int32_t ascent = 0;
     std::int32_t descent = 0;
-    std::array<std::optional<GlyphBitmap>, tableCodes> glyphs;
+    std::vector<Glyph> glyphs;
+    std::vector<CodePoint> codePoints;
+    bool givesCodePoints = false;
+    std::array<std::optional<std::size_t>, tableCodes> table;
 };
+
+// The code points whose glyphs a reader keeps: every one, for a listing, or those below
+// tableCodes and those of only (sorted), for an import, which needs no others.
+struct KeptCodePoints {
+    bool all = true;
+    std::vector<char32_t> only;
+};
+
+inline bool keeps(const KeptCodePoints& keep, char32_t cp) {
+    return keep.all || cp < tableCodes ||
+           std::binary_search(keep.only.begin(), keep.only.end(), cp);
+}
+
+// The glyph that table code takes in font, or nullptr.
+inline const GlyphBitmap* tableGlyph(const BitmapFont& font, unsigned code) {
+    return font.table[code] ? &font.glyphs[*font.table[code]].bitmap : nullptr;
+}
+
+// Adds glyph to font where something takes it: tableCode, where no earlier glyph took that
+// table code, or codePoint, where no earlier glyph had it. seen holds a bit for each code
+// point below codePointLimit, set as each is given its glyph. False when nothing takes the
+// glyph, which is then passed over.
+inline bool addGlyph(BitmapFont& font, std::vector<bool>& seen, Glyph&& glyph,
+                     std::optional<unsigned> tableCode, std::optional<char32_t> codePoint) {
+    bool takesCode = tableCode && *tableCode < tableCodes && !font.table[*tableCode];
+    bool takesCodePoint = codePoint && *codePoint < codePointLimit && !seen[*codePoint];
+    if (!takesCode && !takesCodePoint)
+        return false;
+    std::size_t index = font.glyphs.size();
+    font.glyphs.push_back(std::move(glyph));
+    if (takesCode)
+        font.table[*tableCode] = index;
+    if (takesCodePoint) {
+        seen[*codePoint] = true;
+        font.codePoints.push_back({*codePoint, index});
+    }
+    return true;
+}
 
 } // namespace fonttab
 

@@ -108,7 +108,8 @@ BitmapFont toBitmapFont(const EditGlyphs& glyphs) {
     for (unsigned code = 0; code < tableCodes; ++code) {
         if (!glyphs.present[code])
             continue;
-        GlyphBitmap& g = font.glyphs[code].emplace();
+        font.table[code] = font.glyphs.size();
+        GlyphBitmap& g = font.glyphs.emplace_back().bitmap;
         g.width = cellWidth;
         g.height = glyphs.pixelHeight;
         g.bits.resize(glyphs.pixelHeight);

@@ -1,9 +1,13 @@
 #include "bdf_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "charset.h"
 
 #include "text_helpers.h"
 
@@ -73,6 +77,21 @@ std::string quoted(std::string_view s) {
     return q + "'";
 }
 
+// A property's value as a string: the text between its quotes, with each doubled quote
+// one, or the bare word of a property written without them.
+std::string propertyString(std::string_view args) {
+    std::string_view text = trimmed(args);
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+        return std::string(nextWord(text));
+    std::string value;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        value += text[i];
+        if (text[i] == '"' && text[i + 1] == '"')
+            ++i;
+    }
+    return value;
+}
+
 // Where the reader is: the parts of a BDF font follow each other in this order.
 enum class Section { header, properties, glyphs, glyph, bitmap, done };
 
@@ -82,6 +101,7 @@ struct GlyphState {
     std::uint64_t line = 0; // of its STARTCHAR
     bool haveEncoding = false;
     std::optional<std::int64_t> code;
+    bool standard = false; // the code is in the font's character set, not "-1 n"
     bool haveBbx = false;
     GlyphBitmap bitmap;
     std::int64_t rowsRead = 0;
@@ -92,12 +112,15 @@ struct GlyphState {
 };
 
 // The font as it is read: where the reader is, the font's box and properties, from which
-// the height comes, and the count of glyphs; each glyph's own state starts anew at its
-// STARTCHAR.
+// the height and the character set come, the count of glyphs and the code points given so
+// far; each glyph's own state starts anew at its STARTCHAR.
 struct Reader {
-    Reader(BitmapFont& f, Diagnostic& d) : font(f), failure(d) {}
+    Reader(BitmapFont& f, Diagnostic& d, std::size_t size, const KeptCodePoints& k)
+        : font(f), failure(d), textSize(size), keep(k) {}
     BitmapFont& font;
     Diagnostic& failure;
+    std::size_t textSize;
+    const KeptCodePoints& keep;
     std::uint64_t lineNum = 0;
     Section section = Section::header;
 
@@ -106,6 +129,9 @@ struct Reader {
     std::uint64_t boxLine = 0;
     std::optional<std::int32_t> ascent, descent;
     std::uint64_t propertiesLine = 0, metricsLine = 0;
+    std::string registry, encoding;
+    Charset charset;
+    std::vector<bool> seen;
 
     std::int64_t charsClaimed = 0;
     std::uint64_t charsLine = 0;
@@ -154,6 +180,19 @@ bool Reader::header(std::string_view keyword, std::string_view args) {
         charsClaimed = n;
         charsLine = lineNum;
         section = Section::glyphs;
+        charset = charsetNamed(registry, encoding);
+        seen.assign(codePointLimit, false);
+        // Room for every glyph at once, where every one may be kept, not twice over as a
+        // vector grows: as many as CHARS says, as the text can hold and as the table codes
+        // and code points can take.
+        constexpr std::size_t shortestGlyph =
+            sizeof "STARTCHAR\nENCODING 0\nBBX 0 0 0 0\nBITMAP\nENDCHAR";
+        std::size_t room = std::min({static_cast<std::size_t>(n), textSize / shortestGlyph,
+                                     std::size_t{codePointLimit} + tableCodes});
+        if (keep.all) {
+            font.glyphs.reserve(room);
+            font.codePoints.reserve(charset.unicode ? room : std::min<std::size_t>(room, 256));
+        }
         return fontHeight();
     } else if (keyword == "STARTCHAR" || keyword == "ENDFONT") {
         return fail(std::string(keyword) + " before CHARS");
@@ -170,6 +209,10 @@ bool Reader::properties(std::string_view keyword, std::string_view args) {
             return fail(std::string(keyword) + " wants 1 integer, not " + quoted(trimmed(args)));
         (keyword == "FONT_ASCENT" ? ascent : descent) = value;
         metricsLine = lineNum;
+    } else if (keyword == "CHARSET_REGISTRY") {
+        registry = propertyString(args);
+    } else if (keyword == "CHARSET_ENCODING") {
+        encoding = propertyString(args);
     } else if (keyword == "CHARS" || keyword == "STARTCHAR" || keyword == "ENDFONT") {
         return fail(std::string(keyword) + " inside the properties of line " +
                     std::to_string(propertiesLine) + ", which have no ENDPROPERTIES");
@@ -237,6 +280,7 @@ bool Reader::glyphHeader(std::string_view keyword, std::string_view args) {
         if (glyph.haveEncoding)
             return fail("a second ENCODING in " + glyph.label());
         glyph.haveEncoding = true;
+        glyph.standard = values[0] >= 0;
         if (values[0] >= 0)
             glyph.code = values[0];
         else if (*n == 2)
@@ -276,9 +320,16 @@ bool Reader::bitmapRow(std::string_view line) {
         if (keyword != "ENDCHAR")
             return fail("ENDCHAR expected after the " + std::to_string(glyph.rowsRead) +
                         " bitmap rows of " + glyph.label() + ", not " + quoted(text));
-        bool wanted = code && *code < tableCodes && !font.glyphs[*code];
-        if (wanted)
-            font.glyphs[*code] = std::move(bitmap);
+        Glyph kept{code ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*code))
+                        : std::nullopt,
+                   std::move(bitmap)};
+        std::optional<unsigned> tableCode;
+        if (code && *code < tableCodes)
+            tableCode = static_cast<unsigned>(*code);
+        std::optional<char32_t> cp = glyph.standard ? codePointOf(charset, *code) : std::nullopt;
+        font.givesCodePoints = font.givesCodePoints || cp;
+        addGlyph(font, seen, std::move(kept), tableCode,
+                 cp && keeps(keep, *cp) ? cp : std::nullopt);
         section = Section::glyphs;
         return true;
     }
@@ -293,8 +344,7 @@ bool Reader::bitmapRow(std::string_view line) {
         return fail("bitmap row " + quoted(text) + " of " + glyph.label() + ": its width of " +
                     std::to_string(bitmap.width) + " wants " + std::to_string(2 * bytes) +
                     " hex digits");
-    // Only the table's glyphs are kept, but every glyph is checked.
-    if (code && *code < tableCodes)
+    if (code)
         for (std::size_t i = 0; i < bytes; ++i)
             bitmap.bits.push_back(
                 static_cast<std::uint8_t>(hexDigit(text[2 * i]) << 4 | hexDigit(text[2 * i + 1])));
@@ -330,9 +380,10 @@ bool looksLikeBdf(std::string_view bytes) {
             bytes[keyword.size()] == '\r' || bytes[keyword.size()] == '\n');
 }
 
-bool readBdf(std::string_view text, BitmapFont& font, Diagnostic& failure) {
+bool readBdf(std::string_view text, BitmapFont& font, Diagnostic& failure,
+             const KeptCodePoints& keep) {
     font = BitmapFont{};
-    Reader r(font, failure);
+    Reader r(font, failure, text.size(), keep);
     if (!looksLikeBdf(text)) {
         r.lineNum = 1;
         return r.fail("a BDF font begins with STARTFONT");

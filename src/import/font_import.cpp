@@ -1,7 +1,11 @@
 #include "font_import.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "bdf_reader.h"
 #include "description_writer.h"
+#include "freetype_reader.h"
 #include "gzip_input.h"
 #include "psf_reader.h"
 #include "table_reader.h"
@@ -21,51 +25,62 @@ std::string listed(const std::vector<std::string>& items) {
     return text;
 }
 
-bool readFont(std::string_view bytes, std::string_view table, BitmapFont& font,
-              Diagnostic& failure) {
+bool readFormat(std::string_view bytes, const ImportOptions& options, BitmapFont& font,
+                Diagnostic& failure, const KeptCodePoints& keep) {
     if (looksLikeBdf(bytes))
-        return readBdf(bytes, font, failure);
+        return readBdf(bytes, font, failure, keep);
     if (looksLikePsf(bytes))
-        return readPsf(bytes, font, failure);
+        return readPsf(bytes, font, failure, keep);
     if (looksLikeTable(bytes))
-        return readTable(bytes, table, font, failure);
-    // The X11 fonts are installed in their binary form, which users will try first.
-    if (bytes.substr(0, 4) == "\1fcp")
-        failure = aboutFile("a PCF font, which pcf2bdf turns into a BDF font");
-    else
-        failure = aboutFile(
-            "neither a BDF font (which begins with STARTFONT), a PSF font nor a font table");
-    return false;
+        return readTable(bytes, options.table, font, failure);
+    return readFreetype(bytes, options.pixelSize, font, failure, keep);
+}
+
+// Reads the font in bytes, which become the un-gzipped bytes of a gzip-compressed font:
+// the compressed bytes go before the font is read, and a large font is in memory once.
+bool readFont(std::string& bytes, const ImportOptions& options, BitmapFont& font,
+              Diagnostic& failure, const KeptCodePoints& keep) {
+    if (looksLikeGzip(bytes)) {
+        std::string unzipped;
+        if (!gunzip(bytes, unzipped, failure))
+            return false;
+        bytes = std::move(unzipped);
+    }
+    return readFormat(bytes, options, font, failure, keep);
 }
 
 } // namespace
 
-ImportResult importFont(std::string_view bytes, bool clip, std::string_view table) {
+ImportResult importFont(std::string bytes, const ImportOptions& options) {
+    const GlyphMap& map = options.map;
+    const bool clip = options.clip;
     ImportResult result;
     Diagnostic failure;
-    std::string unzipped;
-    if (looksLikeGzip(bytes)) {
-        if (!gunzip(bytes, unzipped, failure)) {
-            result.diagnostics.push_back(failure);
-            return result;
-        }
-        bytes = unzipped;
-    }
+    // Only the glyphs of the table codes and of the map's code points are wanted.
+    KeptCodePoints keep{false, {}};
+    for (const std::optional<char32_t>& cp : map)
+        if (cp)
+            keep.only.push_back(*cp);
+    std::sort(keep.only.begin(), keep.only.end());
     BitmapFont font;
-    if (!readFont(bytes, table, font, failure)) {
+    if (!readFont(bytes, options, font, failure, keep)) {
         result.diagnostics.push_back(failure);
         return result;
     }
+    if (!applyMap(font, map, result.diagnostics))
+        return result;
 
     std::int64_t height = std::int64_t{font.ascent} + font.descent;
     std::string cell =
         "the " + std::to_string(cellWidth) + " by " + std::to_string(height) + " cell";
     std::vector<Diagnostic> misfits;
     for (const InkSpan& m : findMisfits(font))
-        misfits.push_back(aboutFile(
-            "glyph " + codeName(m.code) + (clip ? " clipped to " : " does not fit ") + cell +
-            ": ink in columns " + std::to_string(m.left) + " to " + std::to_string(m.right) +
-            ", rows " + std::to_string(m.top) + " to " + std::to_string(m.bottom)));
+        misfits.push_back(aboutFile("glyph " + codeName(m.code) +
+                                    (map[m.code] ? " (" + codePointName(*map[m.code]) + ")" : "") +
+                                    (clip ? " clipped to " : " does not fit ") + cell +
+                                    ": ink in columns " + std::to_string(m.left) + " to " +
+                                    std::to_string(m.right) + ", rows " + std::to_string(m.top) +
+                                    " to " + std::to_string(m.bottom)));
     if (!misfits.empty() && !clip) {
         result.diagnostics = misfits;
         result.diagnostics.push_back(aboutFile(
@@ -77,9 +92,9 @@ ImportResult importFont(std::string_view bytes, bool clip, std::string_view tabl
     std::vector<std::string> leftOut;
     bool any = false;
     for (unsigned code = 0; code < tableCodes; ++code) {
-        if (font.glyphs[code] && !describable(code))
+        if (font.table[code] && !describable(code))
             leftOut.push_back(codeHex(code));
-        any = any || (font.glyphs[code] && describable(code));
+        any = any || (font.table[code] && describable(code));
     }
     if (!leftOut.empty())
         result.diagnostics.push_back(
@@ -89,6 +104,19 @@ ImportResult importFont(std::string_view bytes, bool clip, std::string_view tabl
     if (!any)
         result.diagnostics.push_back(aboutFile("the font has no glyph for the codes 0x01 to 0x7f"));
     result.description = writeDescription(font);
+    result.ok = true;
+    return result;
+}
+
+ImportResult listFont(std::string bytes, const ImportOptions& options) {
+    ImportResult result;
+    Diagnostic failure;
+    BitmapFont font;
+    if (!readFont(bytes, options, font, failure, KeptCodePoints{})) {
+        result.diagnostics.push_back(failure);
+        return result;
+    }
+    result.description = listGlyphs(font);
     result.ok = true;
     return result;
 }

@@ -1,28 +1,40 @@
 // A font's bytes in, its description out: the format known from the content (BDF, PSF 1,
-// PSF 2 or fonttab's font table, each perhaps gzip-compressed), the glyphs fitted to the
-// description's cell.
+// PSF 2, fonttab's font table, else any that FreeType reads; each perhaps gzip-compressed),
+// the glyphs placed by the glyph map and fitted to the description's cell.
 #ifndef FONTTAB_FONT_IMPORT_H
 #define FONTTAB_FONT_IMPORT_H
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "diagnostic.h"
 #include "glyph_bitmap.h"
+#include "glyph_map.h"
 
 namespace fonttab {
 
+// How a font is imported.
+struct ImportOptions {
+    bool clip = false;      // drop the pixels outside the cell, with a note, instead of failing
+    unsigned pixelSize = 0; // for FreeType: pixels per em, 0 for a font's only bitmap strike
+    GlyphMap map{};         // the code point whose glyph each code takes, where one is given
+    std::string table;      // the font table to take from an input of several
+};
+
 struct ImportResult {
     bool ok = false;
-    std::string description;             // the whole description, only when ok
+    std::string description;             // the whole description (or listing), only when ok
     std::vector<Diagnostic> diagnostics; // why it failed, or notes on a success
 };
 
-// Reads the font in bytes and writes its description. A glyph with set pixels outside the
-// cell fails the import, or with clip loses those pixels, with a note. table names the font
-// table to take from an input of several; empty, the input must hold one.
-ImportResult importFont(std::string_view bytes, bool clip, std::string_view table = {});
+// Reads the font in bytes, which it frees once un-gzipped, and writes its description, each
+// code of the map taking the glyph of its code point, the others the glyph of the format's
+// rule. A glyph with set pixels outside the cell fails the import, or with clip loses those
+// pixels, with a note.
+ImportResult importFont(std::string bytes, const ImportOptions& options);
+
+// Reads the font in bytes as importFont does and lists its glyphs as listGlyphs does.
+ImportResult listFont(std::string bytes, const ImportOptions& options);
 
 } // namespace fonttab
 

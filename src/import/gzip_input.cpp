@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,6 +57,14 @@ bool gunzip(std::string_view bytes, std::string& out, Diagnostic& failure) {
     if (!z.started) {
         failure = aboutFile("zlib cannot start un-gzipping");
         return false;
+    }
+    // The trailer's size of the (last) member, a hint that the data may belie, reserves the
+    // output at once: growing it step by step would hold two copies at the largest step.
+    if (bytes.size() >= 18) {
+        std::size_t hint = 0;
+        for (std::size_t i = 1; i <= 4; ++i)
+            hint = hint << 8 | static_cast<unsigned char>(bytes[bytes.size() - i]);
+        out.reserve(std::min(hint, maxInputBytes));
     }
     z.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     z.stream.avail_in = static_cast<uInt>(bytes.size());

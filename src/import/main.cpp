@@ -1,12 +1,16 @@
-// fonttab-import: a BDF or PSF font or a font table in, a font description for fonttab out.
+// fonttab-import: a font or a font table in, a font description for fonttab on standard
+// output.
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "font_import.h"
+#include "glyph_map.h"
 #include "gzip_input.h"
 #include "text_helpers.h"
 
@@ -17,18 +21,27 @@
 namespace {
 
 const char* const program = "fonttab-import";
-const char* const usage = "usage: fonttab-import [--clip] [--table NAME] FONT\n";
+const char* const usage =
+    "usage: fonttab-import [--clip] [--size PX] [--map CODE=U+XXXX,...] [--map-file FILE]\n"
+    "                      [--table NAME] FONT\n"
+    "       fonttab-import --list [--size PX] FONT\n";
 const char* const help =
-    "Reads the BDF or PSF font FONT, or a font table that fonttab wrote, gzip-compressed or\n"
-    "not (- is standard input), and writes a font description for fonttab to standard output:\n"
-    "a block for each glyph from 0x01 to 0x7f, seven columns wide and as high as the font.\n"
+    "Reads the font FONT (BDF, PSF, a font table that fonttab wrote, or any that FreeType\n"
+    "reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not (- is\n"
+    "standard input), and writes a font description for fonttab to standard output: a block\n"
+    "for each glyph from 0x01 to 0x7f, seven columns wide and as high as the font.\n"
     "\n"
-    "  --clip     drop the pixels outside the seven columns and the font's rows, and name\n"
-    "             the glyphs that lost some, instead of failing\n"
-    "  --table NAME\n"
-    "             of an input of several font tables, read the one named NAME\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n";
+    "  --clip           drop the pixels outside the seven columns and the font's rows, and\n"
+    "                   name the glyphs that lost some, instead of failing\n"
+    "  --size PX        take the font at PX pixels per em, 1 to 255: an outline font needs\n"
+    "                   it, a bitmap font of several sizes picks its strike of PX\n"
+    "  --map CODE=U+XXXX,...\n"
+    "                   place the font's glyph of code point U+XXXX at CODE (0x01 to 0x7f)\n"
+    "  --map-file FILE  place the glyphs that FILE's CODE=U+XXXX lines name (# comments)\n"
+    "  --table NAME     of an input of several font tables, read the one named NAME\n"
+    "  --list           list the font's glyphs, by code point, instead of importing it\n"
+    "  --help           print this help and exit\n"
+    "  --version        print the version and exit\n";
 
 void report(const char* font, const fonttab::Diagnostic& d) {
     std::fputs(fonttab::formatDiagnostic(program, font, d).c_str(), stderr);
@@ -43,9 +56,42 @@ bool writeOutput(std::string_view text) {
     return false;
 }
 
-// Converts the one font, "-" for standard input; false when it could not be read, imported
-// or written.
-bool importFile(const char* path, bool clip, const char* table) {
+// The value of the option name when arg is that option, "--map=V" or "--map" with V the next
+// argument; nullptr when it is not, or when the value is missing, which sets missing.
+const char* optionValue(std::string_view name, int argc, char* argv[], int& i, bool& missing) {
+    std::string_view arg = argv[i];
+    if (arg.substr(0, name.size()) != name)
+        return nullptr;
+    if (arg.size() > name.size())
+        return arg[name.size()] == '=' ? argv[i] + name.size() + 1 : nullptr;
+    missing = i + 1 == argc;
+    return missing ? nullptr : argv[++i];
+}
+
+// Adds the pairs of the map file path to map: 0 when they are good, 1 when the file could
+// not be read, 2 for a wrong pair; what went wrong is reported.
+int readMapFile(const char* path, fonttab::GlyphMap& map) {
+    std::unique_ptr<std::FILE, fonttab::FileCloser> f(std::fopen(path, "rb"));
+    if (!f) {
+        std::fprintf(stderr, "%s: %s: %s\n", program, path, std::strerror(errno));
+        return 1;
+    }
+    std::string text;
+    fonttab::Diagnostic failure;
+    if (!fonttab::readWholeInput(f.get(), text, failure)) {
+        report(path, failure);
+        return 1;
+    }
+    if (!fonttab::parseMapFile(text, map, failure)) {
+        report(path, failure);
+        return 2;
+    }
+    return 0;
+}
+
+// Imports or lists the one font, "-" for standard input; false when it could not be read,
+// imported or written.
+bool importFile(const char* path, bool list, const fonttab::ImportOptions& options) {
     bool fromStdin = std::strcmp(path, "-") == 0;
     // The name that every program gives standard input in its messages.
     const char* font = fromStdin ? "standard input" : path;
@@ -61,50 +107,108 @@ bool importFile(const char* path, bool clip, const char* table) {
         return false;
     }
     f.reset();
-    fonttab::ImportResult result = fonttab::importFont(bytes, clip, table);
+    fonttab::ImportResult result = list ? fonttab::listFont(std::move(bytes), options)
+                                        : fonttab::importFont(std::move(bytes), options);
     for (const fonttab::Diagnostic& d : result.diagnostics)
         report(font, d);
     return result.ok && writeOutput(result.description);
 }
 
+// The PX of --size PX: a decimal from 1 to 255, the heights that a description holds.
+bool parseSize(std::string_view text, unsigned& size) {
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 255)
+        return false;
+    size = value;
+    return true;
+}
+
+// What the command line asks for; a map's wrong pair is a usage error whose message needs
+// no usage line after it.
+enum class Action { import, list, help, version, usageError, mapError, failure };
+
+// Reads the command line into options and the font's path; the first --help or --version
+// wins. A usage error is reported, and so is a map file that cannot be read (failure).
+Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, const char*& font) {
+    bool list = false, mapped = false, missing = false;
+    int operands = 0;
+    bool onlyOperands = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (onlyOperands || arg.size() < 2 || arg[0] != '-') {
+            font = argv[i];
+            ++operands;
+        } else if (arg == "--") {
+            onlyOperands = true;
+        } else if (arg == "--clip") {
+            options.clip = true;
+        } else if (arg == "--list") {
+            list = true;
+        } else if (arg == "--help") {
+            return Action::help;
+        } else if (arg == "--version") {
+            return Action::version;
+        } else if (const char* size = optionValue("--size", argc, argv, i, missing)) {
+            if (!parseSize(size, options.pixelSize)) {
+                std::fprintf(stderr, "%s: bad size '%s': give pixels per em, 1 to 255\n", program,
+                             size);
+                return Action::usageError;
+            }
+        } else if (const char* pairs = optionValue("--map", argc, argv, i, missing)) {
+            std::string error;
+            if (!fonttab::parseMapPairs(pairs, options.map, error)) {
+                std::fprintf(stderr, "%s: --map: %s\n", program, error.c_str());
+                return Action::mapError;
+            }
+            mapped = true;
+        } else if (const char* path = optionValue("--map-file", argc, argv, i, missing)) {
+            if (int status = readMapFile(path, options.map))
+                return status == 1 ? Action::failure : Action::mapError;
+            mapped = true;
+        } else if (const char* name = optionValue("--table", argc, argv, i, missing)) {
+            options.table = name;
+        } else if (missing) {
+            std::fprintf(stderr, "%s: option '%s' needs a value\n", program, argv[i]);
+            return Action::usageError;
+        } else {
+            std::fprintf(stderr, "%s: unknown option '%s'\n", program, argv[i]);
+            return Action::usageError;
+        }
+    }
+    if (operands != 1) {
+        std::fprintf(stderr, "%s: %s\n", program,
+                     operands == 0 ? "no font given" : "more than one font given");
+        return Action::usageError;
+    }
+    if (list && (options.clip || mapped)) {
+        std::fprintf(stderr, "%s: --list shows the font as it is, without --clip or a map\n",
+                     program);
+        return Action::usageError;
+    }
+    return list ? Action::list : Action::import;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    bool clip = false;
-    const char* table = "";
+    fonttab::ImportOptions options;
     const char* font = nullptr;
-    int operands = 0;
-    bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (options && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--") {
-                options = false;
-            } else if (arg == "--clip") {
-                clip = true;
-            } else if (arg == "--table") {
-                if (i + 1 == argc) {
-                    std::fprintf(stderr, "%s: option '--table' needs a NAME\n%s", program, usage);
-                    return 2;
-                }
-                table = argv[++i];
-            } else if (arg == "--help") {
-                return writeOutput(std::string(usage) + help) ? 0 : 1;
-            } else if (arg == "--version") {
-                return writeOutput(std::string(program) + " " FONTTAB_VERSION "\n") ? 0 : 1;
-            } else {
-                std::fprintf(stderr, "%s: unknown option '%s'\n%s", program, argv[i], usage);
-                return 2;
-            }
-            continue;
-        }
-        font = argv[i];
-        ++operands;
-    }
-    if (operands != 1) {
-        std::fprintf(stderr, "%s: %s\n%s", program,
-                     operands == 0 ? "no font given" : "more than one font given", usage);
+    switch (Action action = parseArguments(argc, argv, options, font)) {
+    case Action::usageError:
+        std::fputs(usage, stderr);
         return 2;
+    case Action::mapError:
+        return 2;
+    case Action::failure:
+        return 1;
+    case Action::help:
+        return writeOutput(std::string(usage) + help) ? 0 : 1;
+    case Action::version:
+        return writeOutput(std::string(program) + " " FONTTAB_VERSION "\n") ? 0 : 1;
+    case Action::import:
+    case Action::list:
+        return importFile(font, action == Action::list, options) ? 0 : 1;
     }
-    return importFile(font, clip, table) ? 0 : 1;
+    return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "text_helpers.h"
 
@@ -144,12 +145,16 @@ std::optional<std::uint32_t> decodeUtf8(std::string_view bytes, std::size_t at,
 }
 
 // Reads the Unicode table after the glyphs: for each glyph, the code points it shows, then
-// perhaps sequences of them, then the end of its entry. Fills glyphOf for the code points
-// below 0x80 that a glyph lists alone, each with the first such glyph.
-bool readTable(std::string_view bytes, const Layout& l,
-               std::array<std::optional<std::uint64_t>, tableCodes>& glyphOf, Diagnostic& failure) {
-    const std::uint32_t endOfEntry = l.utf8Table ? 0xff : 0xffff;
-    const std::uint32_t startOfSequence = l.utf8Table ? 0xfe : 0xfffe;
+// perhaps sequences of them, then the end of its entry. Appends to listed each code point
+// that a glyph lists alone and keep names, with the first such glyph's number in place of
+// an index; any says whether a glyph lists one at all.
+bool readTable(std::string_view bytes, const Layout& l, const KeptCodePoints& keep,
+               std::vector<CodePoint>& listed, bool& any, Diagnostic& failure) {
+    std::vector<bool> seen(codePointLimit);
+    // The marks that end an entry and start a sequence. In PSF 2 they are the bytes 0xff and
+    // 0xfe, which UTF-8 never holds, and taken beyond the code points: not U+00FF and U+00FE.
+    const std::uint32_t endOfEntry = l.utf8Table ? codePointLimit + 0xff : 0xffff;
+    const std::uint32_t startOfSequence = l.utf8Table ? codePointLimit + 0xfe : 0xfffe;
     const std::size_t unit = l.utf8Table ? 1 : 2;
     std::size_t at = l.glyphsAt + l.glyphCount * l.glyphSize;
     // Every entry takes at least one unit: the loop ends with the bytes, whatever the count.
@@ -168,7 +173,7 @@ bool readTable(std::string_view bytes, const Layout& l,
             if (!l.utf8Table) {
                 value = byteAt(bytes, at) | byteAt(bytes, at + 1) << 8;
             } else if (byteAt(bytes, at) >= 0xfe) {
-                value = byteAt(bytes, at);
+                value = codePointLimit + byteAt(bytes, at);
             } else if (std::optional<std::uint32_t> cp = decodeUtf8(bytes, at, length)) {
                 value = *cp;
             } else if (bytes.size() - at < length) {
@@ -187,8 +192,12 @@ bool readTable(std::string_view bytes, const Layout& l,
                 break;
             if (value == startOfSequence)
                 inSequence = true;
-            else if (!inSequence && value < tableCodes && !glyphOf[value])
-                glyphOf[value] = glyph;
+            else if (!inSequence && value < codePointLimit && !seen[value]) {
+                seen[value] = true;
+                any = true;
+                if (keeps(keep, value))
+                    listed.push_back({value, static_cast<std::size_t>(glyph)});
+            }
         }
     }
     return true;
@@ -201,7 +210,8 @@ bool looksLikePsf(std::string_view bytes) {
            bytes.substr(0, psf2Magic.size()) == psf2Magic;
 }
 
-bool readPsf(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
+bool readPsf(std::string_view bytes, BitmapFont& font, Diagnostic& failure,
+             const KeptCodePoints& keep) {
     font = BitmapFont{};
     Layout l;
     if (bytes.substr(0, psf2Magic.size()) == psf2Magic) {
@@ -224,24 +234,44 @@ bool readPsf(std::string_view bytes, BitmapFont& font, Diagnostic& failure) {
                          std::to_string(l.glyphsAt + l.glyphCount * l.glyphSize));
         return false;
     }
-    std::array<std::optional<std::uint64_t>, tableCodes> glyphOf;
+    // Without a table glyph c is code c's; with one, each glyph that lists a code point,
+    // and code c takes the glyph of U+c.
+    std::vector<CodePoint> listed;
     if (l.hasTable) {
-        if (!readTable(bytes, l, glyphOf, failure))
+        if (!readTable(bytes, l, keep, listed, font.givesCodePoints, failure))
             return false;
-    } else {
-        for (std::uint64_t code = 0; code < tableCodes && code < l.glyphCount; ++code)
-            glyphOf[code] = code;
     }
     font.ascent = static_cast<std::int32_t>(l.height);
     font.descent = 0;
-    for (unsigned code = 0; code < tableCodes; ++code) {
-        if (!glyphOf[code])
-            continue;
-        GlyphBitmap& g = font.glyphs[code].emplace();
-        g.width = static_cast<std::int32_t>(l.width);
-        g.height = static_cast<std::int32_t>(l.height);
-        std::size_t at = l.glyphsAt + *glyphOf[code] * l.glyphSize;
-        g.bits.assign(bytes.begin() + at, bytes.begin() + at + l.glyphSize);
+    auto addBitmap = [&](std::uint64_t glyph, std::optional<std::uint32_t> code) {
+        Glyph& g = font.glyphs.emplace_back();
+        g.code = code;
+        g.bitmap.width = static_cast<std::int32_t>(l.width);
+        g.bitmap.height = static_cast<std::int32_t>(l.height);
+        std::size_t at = l.glyphsAt + glyph * l.glyphSize;
+        g.bitmap.bits.assign(bytes.begin() + at, bytes.begin() + at + l.glyphSize);
+        return font.glyphs.size() - 1;
+    };
+    if (!l.hasTable) {
+        for (unsigned code = 0; code < tableCodes && code < l.glyphCount; ++code)
+            font.table[code] = addBitmap(code, code);
+        return true;
+    }
+    // A glyph that lists several code points is kept once: the table lists them glyph by
+    // glyph, so each glyph's code points follow each other in listed.
+    std::size_t glyphs = 0;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        glyphs += i == 0 || listed[i].glyph != listed[i - 1].glyph;
+    font.glyphs.reserve(glyphs);
+    font.codePoints.reserve(listed.size());
+    std::uint64_t last = 0;
+    for (const CodePoint& cp : listed) {
+        if (font.glyphs.empty() || cp.glyph != last)
+            addBitmap(cp.glyph, std::nullopt);
+        last = cp.glyph;
+        font.codePoints.push_back({cp.value, font.glyphs.size() - 1});
+        if (cp.value < tableCodes)
+            font.table[cp.value] = font.glyphs.size() - 1;
     }
     return true;
 }

@@ -12,10 +12,13 @@ namespace fonttab {
 // Whether bytes begin with the magic number of PSF 1 or PSF 2.
 bool looksLikePsf(std::string_view bytes);
 
-// Reads the PSF font in bytes into font: with a Unicode table, code c takes the first glyph
-// that lists the code point c, without one glyph c. False, with failure naming the byte
-// offset, when the font is malformed or its height is not 1 to 255.
-bool readPsf(std::string_view bytes, BitmapFont& font, Diagnostic& failure);
+// Reads the PSF font in bytes into font: with a Unicode table, each glyph that lists a code
+// point by itself, the first such glyph of each code point counting, and code c takes the
+// glyph of U+c; without one, code c takes glyph c, whose code c is. Only the code points
+// that keep names are kept. False, with failure naming the byte offset, when the font is
+// malformed or its height is not 1 to 255.
+bool readPsf(std::string_view bytes, BitmapFont& font, Diagnostic& failure,
+             const KeptCodePoints& keep = {});
 
 } // namespace fonttab
 

@@ -166,7 +166,11 @@ void storeGlyph(BitmapFont& font, unsigned code, const std::vector<std::uint8_t>
             reversed = static_cast<std::uint8_t>(reversed | (value >> k & 1) << (7 - k));
         glyph.bits.push_back(reversed);
     }
-    font.glyphs[code] = std::move(glyph);
+    // A table's codes are ASCII, and so each is its glyph's code point too.
+    font.table[code] = font.glyphs.size();
+    font.codePoints.push_back({code, font.glyphs.size()});
+    font.givesCodePoints = true;
+    font.glyphs.push_back({code, std::move(glyph)});
 }
 
 // A Char comment read, whose entry is still to come.

@@ -1,9 +1,11 @@
-// Feeds arbitrary bytes to fonttab-import's import, with and without --clip, and checks what
-// must hold for every input: a failure writes no description and says why; a description is
-// one that fonttab's rules accept (a height of 1 to 255, strictly ascending codes from 0x01
-// to 0x7f without the line ends, every block whole) and that fonttab's converter turns into a
-// table without a message, and that table imports back to the same description; --clip only
-// ever turns a failure into a success.
+// Feeds arbitrary bytes to fonttab-import's import, with and without --clip, without --size
+// and at 16 pixels per em, and checks what must hold for every input: a failure writes no
+// description and says why; a description is one that fonttab's rules accept (a height of 1
+// to 255, strictly ascending codes from 0x01 to 0x7f without the line ends, every block
+// whole) and that fonttab's converter turns into a table without a message, and that table
+// imports back to the same description; --clip only ever turns a failure into a success;
+// --list reads every font that --clip imports and no other; a map's description holds as
+// any does.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,7 +77,7 @@ void checkRoundTrip(const fonttab::ImportResult& r) {
     std::string messages = err.close();
     if (!ok || !written || !messages.empty() || table.empty())
         fail(("fonttab does not convert the description: " + messages).c_str(), r);
-    fonttab::ImportResult back = fonttab::importFont(table, false);
+    fonttab::ImportResult back = fonttab::importFont(table, {});
     if (!back.ok || back.description != r.description)
         fail(("the table does not import to the same description:\n" + table).c_str(), back);
 }
@@ -96,15 +98,36 @@ void check(const fonttab::ImportResult& r) {
     checkRoundTrip(r);
 }
 
+fonttab::ImportOptions options(bool clip, unsigned pixelSize, const fonttab::GlyphMap& map = {}) {
+    fonttab::ImportOptions o;
+    o.clip = clip;
+    o.pixelSize = pixelSize;
+    o.map = map;
+    return o;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    fonttab::ImportResult plain = fonttab::importFont(bytes, false);
-    fonttab::ImportResult clipped = fonttab::importFont(bytes, true);
-    check(plain);
-    check(clipped);
-    if (plain.ok && (!clipped.ok || clipped.description != plain.description))
-        fail("--clip changes a description that needs no clipping", clipped);
+    // Without a size, which an outline font refuses, and with one, which renders it.
+    for (unsigned pixelSize : {0u, 16u}) {
+        fonttab::ImportResult plain =
+            fonttab::importFont(std::string(bytes), options(false, pixelSize));
+        fonttab::ImportResult clipped =
+            fonttab::importFont(std::string(bytes), options(true, pixelSize));
+        check(plain);
+        check(clipped);
+        if (plain.ok && (!clipped.ok || clipped.description != plain.description))
+            fail("--clip changes a description that needs no clipping", clipped);
+        fonttab::ImportResult listed =
+            fonttab::listFont(std::string(bytes), options(false, pixelSize));
+        if (listed.ok != clipped.ok || (!listed.ok && listed.diagnostics.empty()))
+            fail("--list reads a font that the import does not, or the reverse", listed);
+        fonttab::GlyphMap map;
+        map[0x01] = 0xb0;
+        map['A'] = 'B';
+        check(fonttab::importFont(std::string(bytes), options(true, pixelSize, map)));
+    }
     return 0;
 }

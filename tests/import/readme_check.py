@@ -8,12 +8,11 @@ examples and fonts stand for the build and the source's examples and fonts, as i
 checkout built by the README's command, the section's sh blocks and the
 commands of its transcripts (lines beginning with "$ ") run in the order of the text. Each
 transcript command's output, standard error included, must be the lines that follow it.
-Where the section reads installed fonts through pcf2bdf, without them the check is skipped,
-or fails under CI=true.
+Where the section reads installed fonts, without them the check is skipped, or fails
+under CI=true.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -33,9 +32,11 @@ def main():
     title = sys.argv[4] if len(sys.argv) > 4 else "Start from an existing font"
     with open(readme, encoding="utf-8") as f:
         found = blocks(f.read(), title)
-    needs_fonts = any("pcf2bdf" in line for _, lines in found for line in lines)
-    if needs_fonts and (shutil.which("pcf2bdf") is None or not os.path.exists("/usr/share/fonts/X11/misc/6x13.pcf.gz")):
-        print("missing: pcf2bdf or the X11 misc fonts (Debian packages pcf2bdf, xfonts-base)")
+    fonts = sorted({path for _, lines in found for line in lines
+                    for path in re.findall(r"/usr/share/[^\s:]+", line)})
+    missing = [path for path in fonts if not os.path.exists(path)]
+    if missing:
+        print(f"missing: {', '.join(missing)}")
         sys.exit(1 if os.environ.get("CI") == "true" else SKIP)
     failures, ran = [], 0
     with tempfile.TemporaryDirectory() as work:

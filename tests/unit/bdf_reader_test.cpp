@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font_bytes.h"
@@ -21,7 +22,7 @@ struct GoodCase {
     const char* what;
     std::string text;
     std::int32_t ascent, descent;
-    std::vector<Glyph> glyphs; // every glyph kept, none other
+    std::vector<Glyph> glyphs; // the glyph of each table code that takes one
 };
 
 const GoodCase goodCases[] = {
@@ -73,7 +74,7 @@ const GoodCase goodCases[] = {
      {{32, 0, 0, 0, 0, {}}}},
 };
 
-TEST(ReadBdf, KeepsEachTableCodesFirstGlyphWithItsBoxAndBits) {
+TEST(ReadBdf, GivesEachTableCodeItsFirstGlyphWithItsBoxAndBits) {
     for (const GoodCase& c : goodCases) {
         fonttab::BitmapFont font;
         fonttab::Diagnostic failure;
@@ -82,13 +83,13 @@ TEST(ReadBdf, KeepsEachTableCodesFirstGlyphWithItsBoxAndBits) {
         EXPECT_EQ(font.descent, c.descent) << c.what;
         std::vector<unsigned> kept, want;
         for (unsigned code = 0; code < fonttab::tableCodes; ++code)
-            if (font.glyphs[code])
+            if (fonttab::tableGlyph(font, code))
                 kept.push_back(code);
         for (const Glyph& g : c.glyphs) {
             want.push_back(g.code);
-            if (!font.glyphs[g.code])
+            if (!fonttab::tableGlyph(font, g.code))
                 continue;
-            const fonttab::GlyphBitmap& got = *font.glyphs[g.code];
+            const fonttab::GlyphBitmap& got = *fonttab::tableGlyph(font, g.code);
             EXPECT_EQ(got.width, g.width) << c.what << ", code " << g.code;
             EXPECT_EQ(got.height, g.height) << c.what << ", code " << g.code;
             EXPECT_EQ(got.xOffset, g.xOffset) << c.what << ", code " << g.code;
@@ -96,6 +97,86 @@ TEST(ReadBdf, KeepsEachTableCodesFirstGlyphWithItsBoxAndBits) {
             EXPECT_EQ(got.bits, g.bits) << c.what << ", code " << g.code;
         }
         EXPECT_EQ(kept, want) << c.what;
+    }
+}
+
+// The properties that name a character set, with the font's height.
+std::string charset(const std::string& registry, const std::string& encoding) {
+    return "FONT_ASCENT 4\nFONT_DESCENT 2\nCHARSET_REGISTRY " + registry + "\nCHARSET_ENCODING " +
+           encoding + "\n";
+}
+
+// Glyphs of the encodings given, one pixel each, and what the reader makes of them.
+struct CodePointCase {
+    const char* what;
+    std::string properties;
+    std::vector<std::string> encodings;
+    std::vector<std::pair<char32_t, std::size_t>> codePoints; // with the glyph's place in the font
+    std::vector<std::uint32_t> codes;                         // of the glyphs kept, in order
+};
+
+const CodePointCase codePointCases[] = {
+    {"ISO10646: a code is its code point; beyond U+10FFFF a glyph has none and is passed over",
+     charset("\"ISO10646\"", "\"1\""),
+     {"65", "176", "8594", "1114111", "1114112"},
+     {{'A', 0}, {0xb0, 1}, {0x2192, 2}, {0x10ffff, 3}},
+     {65, 176, 8594, 1114111}},
+    {"ISO8859-2 through iconv: 0xa3 is L with stroke, 0xb0 the degree sign; 0x80 up are the "
+     "C1 controls",
+     charset("\"ISO8859\"", "\"2\""),
+     {"163", "176", "65", "128", "300"},
+     {{0x141, 0}, {0xb0, 1}, {'A', 2}, {0x80, 3}},
+     {163, 176, 65, 128}},
+    {"KOI8-R, unquoted: 0xc1 is Cyrillic a, 0xe1 capital A, and below 0x80 ASCII",
+     charset("KOI8", "R"),
+     {"193", "225", "66"},
+     {{0x430, 0}, {0x410, 1}, {'B', 2}},
+     {193, 225, 66}},
+    {"a set that iconv does not know gives no code points: only the table's glyphs are kept",
+     charset("\"FontSpecific\"", "\"0\""),
+     {"65", "200", "1"},
+     {},
+     {65, 1}},
+    {"a name that iconv would read options from is no character set",
+     charset("\"ISO8859-1//TRANSLIT\"", "\"\""),
+     {"65", "200"},
+     {},
+     {65}},
+    {"ISO646.1991-IRV is ASCII",
+     charset("\"ISO646.1991\"", "\"IRV\""),
+     {"65", "200"},
+     {{'A', 0}},
+     {65}},
+    {"without the properties, no code points",
+     "FONT_ASCENT 4\nFONT_DESCENT 2\n",
+     {"65", "8594"},
+     {},
+     {65}},
+    {"the first glyph of a code point counts; ENCODING -1 n is in no character set but takes "
+     "table code n",
+     charset("\"ISO10646\"", "\"1\""),
+     {"-1 176", "-1 66", "176", "176", "-1", "67", "-1 67"},
+     {{0xb0, 1}, {'C', 2}},
+     {66, 176, 67}},
+};
+
+TEST(ReadBdf, GivesCodePointsByTheCharacterSetAndKeepsTheGlyphsThatSomethingTakes) {
+    for (const CodePointCase& c : codePointCases) {
+        std::string text = bdfHead(static_cast<int>(c.encodings.size()), c.properties);
+        for (const std::string& e : c.encodings)
+            text += bdfGlyph(e, "1 1 0 0", "80\n");
+        fonttab::BitmapFont font;
+        fonttab::Diagnostic failure;
+        ASSERT_TRUE(fonttab::readBdf(text + "ENDFONT\n", font, failure))
+            << c.what << ": " << failure.text;
+        std::vector<std::pair<char32_t, std::size_t>> codePoints;
+        for (const fonttab::CodePoint& cp : font.codePoints)
+            codePoints.push_back({cp.value, cp.glyph});
+        EXPECT_EQ(codePoints, c.codePoints) << c.what;
+        std::vector<std::uint32_t> codes;
+        for (const fonttab::Glyph& g : font.glyphs)
+            codes.push_back(g.code.value_or(UINT32_MAX));
+        EXPECT_EQ(codes, c.codes) << c.what;
     }
 }
 

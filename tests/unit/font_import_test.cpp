@@ -12,6 +12,12 @@
 
 namespace {
 
+fonttab::ImportOptions clipped(bool clip) {
+    fonttab::ImportOptions options;
+    options.clip = clip;
+    return options;
+}
+
 using namespace std::string_literals;
 
 // A description block: the character line, then the rows.
@@ -138,19 +144,22 @@ const ImportCase importCases[] = {
      false,
      false,
      "",
-     {"p: f: neither a BDF font (which begins with STARTFONT), a PSF font nor a font table\n"}},
-    {"a PCF font, as X11 installs them",
+     {"p: f: neither a BDF font (which begins with STARTFONT), a PSF font, a font table nor a "
+      "font that FreeType reads\n"}},
+    {"a PCF header cut before the tables it lists, which FreeType takes for no font",
      "\1fcp\x0d\0\0\0"s,
      false,
      false,
      "",
-     {"p: f: a PCF font, which pcf2bdf turns into a BDF font\n"}},
+     {"p: f: neither a BDF font (which begins with STARTFONT), a PSF font, a font table nor a "
+      "font that FreeType reads\n"}},
     {"empty",
      "",
      false,
      false,
      "",
-     {"p: f: neither a BDF font (which begins with STARTFONT), a PSF font nor a font table\n"}},
+     {"p: f: neither a BDF font (which begins with STARTFONT), a PSF font, a font table nor a "
+      "font that FreeType reads\n"}},
     {"a gzip stream's fault names its offset",
      "\x1f\x8b\x08"s,
      false,
@@ -161,7 +170,7 @@ const ImportCase importCases[] = {
 
 TEST(ImportFont, PlacesEveryPixelOrNamesTheGlyphsThatDoNotFit) {
     for (const ImportCase& c : importCases) {
-        fonttab::ImportResult r = fonttab::importFont(c.font, c.clip);
+        fonttab::ImportResult r = fonttab::importFont(c.font, clipped(c.clip));
         EXPECT_EQ(r.ok, c.ok) << c.what;
         EXPECT_EQ(r.description, c.description) << c.what;
         std::vector<std::string> got;
@@ -176,8 +185,8 @@ TEST(ImportFont, ReadsAGzipStreamAsWhatItHolds) {
          {bdfHead(1) + bdfGlyph("65", "8 2 0 0", "81\n7E\n") + "ENDFONT\n",
           psf1(0x00, 2, numberedGlyphs(256, 2))}) {
         for (bool clip : {false, true}) {
-            fonttab::ImportResult plain = fonttab::importFont(font, clip);
-            fonttab::ImportResult unzipped = fonttab::importFont(gzipped(font), clip);
+            fonttab::ImportResult plain = fonttab::importFont(font, clipped(clip));
+            fonttab::ImportResult unzipped = fonttab::importFont(gzipped(font), clipped(clip));
             EXPECT_EQ(unzipped.ok, plain.ok);
             EXPECT_EQ(unzipped.description, plain.description);
             ASSERT_EQ(unzipped.diagnostics.size(), plain.diagnostics.size());

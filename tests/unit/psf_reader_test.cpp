@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font_bytes.h"
@@ -97,9 +98,9 @@ TEST(ReadPsf, GivesEachCodeItsGlyphAsTallAsTheFont) {
         EXPECT_EQ(font.descent, 0) << c.what;
         std::map<unsigned, std::vector<std::uint8_t>> got;
         for (unsigned code = 0; code < fonttab::tableCodes; ++code) {
-            if (!font.glyphs[code])
+            if (!fonttab::tableGlyph(font, code))
                 continue;
-            const fonttab::GlyphBitmap& g = *font.glyphs[code];
+            const fonttab::GlyphBitmap& g = *fonttab::tableGlyph(font, code);
             got[code] = g.bits;
             EXPECT_EQ(g.width, c.width) << c.what;
             EXPECT_EQ(g.height, c.height) << c.what;
@@ -107,6 +108,60 @@ TEST(ReadPsf, GivesEachCodeItsGlyphAsTallAsTheFont) {
             EXPECT_EQ(g.yOffset, 0) << c.what;
         }
         EXPECT_EQ(got, c.glyphs) << c.what;
+    }
+}
+
+struct CodePointCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::pair<char32_t, unsigned>> codePoints; // with the number of its glyph
+    std::vector<unsigned> kept;                            // numbers of the glyphs kept
+};
+
+std::vector<unsigned> glyphsUpTo(unsigned count) {
+    std::vector<unsigned> numbers;
+    for (unsigned g = 0; g < count; ++g)
+        numbers.push_back(g);
+    return numbers;
+}
+
+const CodePointCase codePointCases[] = {
+    {"PSF 1: each code point a glyph lists alone, the first glyph of each, in the font's order",
+     psf1(0x02, 2, numberedGlyphs(256, 2) + psf1Table),
+     {{'A', 0}, {0x391, 0}, {'C', 2}},
+     {0, 2}},
+    {"PSF 2: UTF-8 of every length, a sequence's code points not counted, U+10FFFF the last, "
+     "U+00FF and U+00FE not taken for the marks 0xff and 0xfe",
+     Psf2{4, 2, 8, 1, 0, 32, 0, numberedGlyphs(4, 2),
+          "\xc3\xa9"
+          "a\xff"
+          "\xe2\x82\xac\xfe"
+          "b\xff"
+          "\xff"
+          "\xf4\x8f\xbf\xbf\xf0\x9f\x98\x80"
+          "a\xc3\xbf\xc3\xbe\xff"}
+         .bytes(),
+     {{0xe9, 0}, {'a', 0}, {0x20ac, 1}, {0x10ffff, 3}, {0x1f600, 3}, {0xff, 3}, {0xfe, 3}},
+     {0, 1, 3}},
+    {"without a table no code points, and the glyphs of the table codes alone",
+     psf1(0x01, 2, numberedGlyphs(512, 2)),
+     {},
+     glyphsUpTo(128)},
+};
+
+TEST(ReadPsf, GivesTheCodePointsOfTheTableAndKeepsEachGlyphOnce) {
+    for (const CodePointCase& c : codePointCases) {
+        fonttab::BitmapFont font;
+        fonttab::Diagnostic failure;
+        ASSERT_TRUE(fonttab::readPsf(c.bytes, font, failure)) << c.what << ": " << failure.text;
+        std::vector<std::pair<char32_t, unsigned>> got;
+        for (const fonttab::CodePoint& cp : font.codePoints) // the bitmap tells the glyph
+            got.push_back({cp.value, font.glyphs[cp.glyph].bitmap.bits.at(0)});
+        EXPECT_EQ(got, c.codePoints) << c.what;
+        std::vector<unsigned> kept;
+        for (const fonttab::Glyph& g : font.glyphs)
+            kept.push_back(g.bitmap.bits.at(0));
+        EXPECT_EQ(kept, c.kept) << c.what;
     }
 }
 

@@ -111,8 +111,8 @@ TEST(ReadTable, ReadsEachGlyphThatACharCommentNames) {
         EXPECT_EQ(font.descent, 0) << c.what;
         std::map<unsigned, std::vector<unsigned>> got;
         for (unsigned code = 0; code < fonttab::tableCodes; ++code)
-            if (font.glyphs[code])
-                got[code] = tableRows(*font.glyphs[code]);
+            if (const fonttab::GlyphBitmap* g = fonttab::tableGlyph(font, code))
+                got[code] = tableRows(*g);
         EXPECT_EQ(got, c.glyphs) << c.what;
     }
 }
@@ -127,8 +127,9 @@ TEST(ReadTable, ReadsTheCommentsOfEveryCharacterThatEndsACommentOrEscapes) {
     fonttab::Diagnostic failure;
     ASSERT_TRUE(fonttab::readTable(text, "", font, failure)) << failure.at << ": " << failure.text;
     for (unsigned code = 1; code < fonttab::tableCodes; ++code) {
-        ASSERT_TRUE(font.glyphs[code]) << code;
-        EXPECT_EQ(tableRows(*font.glyphs[code]), std::vector<unsigned>{code}) << code;
+        const fonttab::GlyphBitmap* g = fonttab::tableGlyph(font, code);
+        ASSERT_TRUE(g) << code;
+        EXPECT_EQ(tableRows(*g), std::vector<unsigned>{code}) << code;
     }
 }
 

@@ -188,7 +188,7 @@ TEST(ConvertReverseBinaryStringToInt, ReadsTheFirstCharacterAsBitZero) {
 TEST(RowValue, DrawnRowsGiveTheirPixelsLeftmostInBitZero) {
     const std::pair<std::string, int> rows[] = {
         {"#.....#", 0x41}, {".#####.", 0x3e}, {"#.#1.0#", 0x4d}, {".......", 0x0},
-        {"#######", 0x7f}, {"1111111", 0x7f}, {"#. ####", 0x1}, {"......#", 0x40},
+        {"#######", 0x7f}, {"1111111", 0x7f}, {"#. ####", 0x1},  {"......#", 0x40},
     };
     for (auto [drawn, want] : rows) {
         std::string word = drawn + '\0';

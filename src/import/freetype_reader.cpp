@@ -1,0 +1,347 @@
+#include "freetype_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MODULE_H
+#include FT_BDF_H
+#include FT_OUTLINE_H
+
+#include "charset.h"
+#include "description_writer.h"
+#include "glyph_map.h"
+#include "gzip_input.h"
+
+namespace fonttab {
+
+namespace {
+
+// FreeType's own allocations for one font. A font that FreeType unpacks itself (WOFF) takes
+// as much as it holds, which may be as large as an input; beyond that only a hostile font
+// asks for more, with tables whose claimed sizes are vast.
+constexpr std::size_t freetypeMemoryCap = maxInputBytes;
+
+// The most pixels either way of a glyph that is rendered. The largest cell is 255 rows, so
+// a glyph this large is all but lost; rendering one far larger, as a hostile font may claim,
+// would take FreeType seconds and the memory of its bitmap.
+constexpr std::int64_t maxGlyphSide = 4096;
+
+// The bytes that FreeType holds, with a cap on their sum. Each block is preceded by its size,
+// since FreeType frees a block without saying how large it is.
+struct CappedMemory {
+    std::size_t used = 0;
+    std::size_t cap = freetypeMemoryCap;
+};
+
+constexpr std::size_t blockHeader = alignof(std::max_align_t);
+
+CappedMemory& capped(FT_Memory memory) {
+    return *static_cast<CappedMemory*>(memory->user);
+}
+
+void* cappedAlloc(FT_Memory memory, long size) {
+    CappedMemory& m = capped(memory);
+    if (size <= 0 || static_cast<unsigned long>(size) > m.cap - m.used)
+        return nullptr;
+    auto* block = static_cast<unsigned char*>(std::malloc(blockHeader + std::size_t(size)));
+    if (!block)
+        return nullptr;
+    *reinterpret_cast<std::size_t*>(block) = std::size_t(size);
+    m.used += std::size_t(size);
+    return block + blockHeader;
+}
+
+void cappedFree(FT_Memory memory, void* p) {
+    if (!p)
+        return;
+    auto* block = static_cast<unsigned char*>(p) - blockHeader;
+    capped(memory).used -= *reinterpret_cast<std::size_t*>(block);
+    std::free(block);
+}
+
+void* cappedRealloc(FT_Memory memory, long, long newSize, void* p) {
+    if (!p)
+        return cappedAlloc(memory, newSize);
+    CappedMemory& m = capped(memory);
+    auto* block = static_cast<unsigned char*>(p) - blockHeader;
+    std::size_t old = *reinterpret_cast<std::size_t*>(block);
+    if (newSize <= 0 || static_cast<unsigned long>(newSize) > m.cap - (m.used - old))
+        return nullptr;
+    auto* grown =
+        static_cast<unsigned char*>(std::realloc(block, blockHeader + std::size_t(newSize)));
+    if (!grown)
+        return nullptr;
+    *reinterpret_cast<std::size_t*>(grown) = std::size_t(newSize);
+    m.used = m.used - old + std::size_t(newSize);
+    return grown + blockHeader;
+}
+
+// FreeType's error in its own words.
+std::string errorWords(FT_Error error) {
+    static const struct {
+        int code;
+        const char* words;
+    } table[] =
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST                                                                          \
+    }                                                                                              \
+    ;
+#include FT_ERRORS_H
+        for (const auto& entry : table) if (entry.code == FT_ERROR_BASE(error)) return entry.words;
+    return "error " + std::to_string(error);
+}
+
+struct LibraryCloser {
+    void operator()(FT_Library library) const {
+        FT_Done_Library(library);
+    }
+};
+struct FaceCloser {
+    void operator()(FT_Face face) const {
+        FT_Done_Face(face);
+    }
+};
+using Library = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryCloser>;
+using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
+
+// Whole pixels from 26.6 fixed point, rounded down.
+std::int64_t floorPixels(FT_Pos value) {
+    return value >= 0 ? value / 64 : -((-std::int64_t{value} + 63) / 64);
+}
+
+// "12", "12 and 14", "12, 14 and 16": the pixel sizes of the font's strikes.
+std::string strikeList(FT_Face face) {
+    std::string text;
+    for (FT_Int i = 0; i < face->num_fixed_sizes; ++i) {
+        if (i > 0)
+            text += i + 1 == face->num_fixed_sizes ? " and " : ", ";
+        text += std::to_string(floorPixels(face->available_sizes[i].y_ppem + 32));
+    }
+    return text;
+}
+
+// Sets face to the size that the description is made at: an outline font to pixelSize pixels
+// per em, a bitmap font to its strike of that many, or to its only strike when pixelSize is 0.
+bool selectSize(FT_Face face, unsigned pixelSize, Diagnostic& failure) {
+    FT_Error error = 0;
+    if (FT_IS_SCALABLE(face)) {
+        if (pixelSize == 0) {
+            failure = aboutFile("an outline font, which --size PX sets to PX pixels per em");
+            return false;
+        }
+        error = FT_Set_Pixel_Sizes(face, 0, pixelSize);
+    } else if (face->num_fixed_sizes <= 0) {
+        failure = aboutFile("the font has neither outlines nor bitmap strikes");
+        return false;
+    } else {
+        FT_Int strike = pixelSize == 0 && face->num_fixed_sizes == 1 ? 0 : -1;
+        for (FT_Int i = 0; strike < 0 && pixelSize != 0 && i < face->num_fixed_sizes; ++i)
+            if (floorPixels(face->available_sizes[i].y_ppem + 32) == pixelSize)
+                strike = i;
+        if (strike < 0) {
+            failure =
+                aboutFile(pixelSize == 0 ? "a bitmap font of several sizes: --size picks one of " +
+                                               strikeList(face) + " pixels"
+                                         : "no strike of " + std::to_string(pixelSize) +
+                                               " pixels: the font has " + strikeList(face));
+            return false;
+        }
+        error = FT_Select_Size(face, strike);
+    }
+    if (error) {
+        failure = aboutFile("FreeType cannot set the size: " + errorWords(error));
+        return false;
+    }
+    return true;
+}
+
+// Selects the charmap that the font's codes come from: its Unicode charmap, else its first.
+// False when it has none; unicode says which.
+bool selectCharmap(FT_Face face, bool& unicode) {
+    unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+    return unicode || (face->num_charmaps > 0 && FT_Set_Charmap(face, face->charmaps[0]) == 0);
+}
+
+// The character set of the codes of face's charmap. A PCF font's codes are in the set that
+// its CHARSET_REGISTRY and CHARSET_ENCODING name, as a BDF font's are (FreeType calls its
+// charmap Unicode for ISO 10646 and ISO 8859-1 alone); any other font's are code points
+// where its charmap is Unicode, and in no known set where it is not.
+Charset charmapCharset(FT_Face face, bool unicode) {
+    const char* encoding = nullptr;
+    const char* registry = nullptr;
+    if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 && encoding && registry)
+        return charsetNamed(registry, encoding);
+    Charset charset;
+    charset.unicode = unicode;
+    return charset;
+}
+
+// Renders the glyph index of face, at its size, one bit a pixel with the font's own hints:
+// bitmap pixel (x, y) lies bitmap_left + x right of the origin and bitmap_top - y above
+// the baseline. False, with failure naming the glyph by what (0x41 'A', U+00B0), when
+// FreeType cannot.
+bool renderGlyph(FT_Face face, FT_UInt index, const std::string& what, GlyphBitmap& glyph,
+                 Diagnostic& failure) {
+    // What FT_LOAD_RENDER does, in two steps, to look at the outline's box first.
+    const FT_GlyphSlot slot = face->glyph;
+    FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO);
+    if (!error && slot->format != FT_GLYPH_FORMAT_BITMAP) {
+        FT_BBox box{};
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_Outline_Get_CBox(&slot->outline, &box);
+        std::int64_t width = -floorPixels(-box.xMax) - floorPixels(box.xMin);
+        std::int64_t height = -floorPixels(-box.yMax) - floorPixels(box.yMin);
+        if (width > maxGlyphSide || height > maxGlyphSide) {
+            failure = aboutFile("the glyph for " + what + " is " + std::to_string(width) + " by " +
+                                std::to_string(height) + " pixels at this size, more than the " +
+                                std::to_string(maxGlyphSide) + " either way that are rendered");
+            return false;
+        }
+        error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
+    }
+    if (error) {
+        failure =
+            aboutFile("FreeType cannot render the glyph for " + what + ": " + errorWords(error));
+        return false;
+    }
+    const FT_Bitmap& bitmap = slot->bitmap;
+    // An embedded strike keeps its own depth, which the one-bit target does not change.
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.rows > 0 && bitmap.width > 0) {
+        failure =
+            aboutFile("the glyph for " + what + " is not one bit a pixel (FreeType pixel mode " +
+                      std::to_string(bitmap.pixel_mode) + ")");
+        return false;
+    }
+    glyph.width = static_cast<std::int32_t>(bitmap.width);
+    glyph.height = static_cast<std::int32_t>(bitmap.rows);
+    glyph.xOffset = slot->bitmap_left;
+    glyph.yOffset = slot->bitmap_top - glyph.height;
+    std::size_t stride = rowBytes(glyph.width);
+    glyph.bits.assign(stride * bitmap.rows, 0);
+    std::size_t pitch = static_cast<std::size_t>(bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch);
+    for (unsigned y = 0; y < bitmap.rows && stride > 0; ++y) {
+        // A negative pitch stores the rows bottom up.
+        unsigned from = bitmap.pitch < 0 ? bitmap.rows - 1 - y : y;
+        const unsigned char* row = bitmap.buffer + from * pitch;
+        std::copy(row, row + stride, glyph.bits.begin() + std::ptrdiff_t(y * stride));
+    }
+    return true;
+}
+
+} // namespace
+
+bool readFreetype(std::string_view bytes, unsigned pixelSize, BitmapFont& font, Diagnostic& failure,
+                  const KeptCodePoints& keep) {
+    CappedMemory capped;
+    FT_MemoryRec_ memory{&capped, cappedAlloc, cappedFree, cappedRealloc};
+    FT_Library rawLibrary = nullptr;
+    FT_Error error = FT_New_Library(&memory, &rawLibrary);
+    Library library(rawLibrary);
+    if (error) {
+        failure = aboutFile("FreeType cannot start: " + errorWords(error));
+        return false;
+    }
+    FT_Add_Default_Modules(library.get());
+    FT_Set_Default_Properties(library.get());
+
+    FT_Face rawFace = nullptr;
+    error = FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                               static_cast<FT_Long>(bytes.size()), 0, &rawFace);
+    Face face(rawFace);
+    // FreeType tries each of its formats in turn; an input shorter than the header that one
+    // of them reads first ends with that read's failure instead of the unknown format.
+    if (FT_ERROR_BASE(error) == FT_Err_Unknown_File_Format ||
+        FT_ERROR_BASE(error) == FT_Err_Invalid_Stream_Operation) {
+        failure = aboutFile("neither a BDF font (which begins with STARTFONT), a PSF font, a "
+                            "font table nor a font that FreeType reads");
+        return false;
+    }
+    if (error) {
+        failure = aboutFile("FreeType cannot read the font: " + errorWords(error));
+        return false;
+    }
+    if (!selectSize(face.get(), pixelSize, failure))
+        return false;
+
+    // The cell: the size's ascender above the baseline and its descender below, in whole
+    // pixels, row 0 at the top of the ascender.
+    const FT_Size_Metrics& metrics = face->size->metrics;
+    std::int64_t ascent = -floorPixels(-metrics.ascender);
+    std::int64_t descent = -floorPixels(metrics.descender);
+    std::int64_t height = ascent + descent;
+    if (height < 1 || height > 255 || ascent < -0xffff || ascent > 0xffff) {
+        failure = aboutFile("a height of " + std::to_string(height) + " rows (ascender " +
+                            std::to_string(ascent) + ", descender " + std::to_string(-descent) +
+                            " pixels): a font description holds 1 to 255");
+        return false;
+    }
+    font.ascent = static_cast<std::int32_t>(ascent);
+    font.descent = static_cast<std::int32_t>(descent);
+
+    bool unicode = false;
+    if (!selectCharmap(face.get(), unicode))
+        return true; // no code has a glyph
+    Charset charset = charmapCharset(face.get(), unicode);
+    // A character code is the font's own code but where it is a code point of Unicode.
+    bool ownCodes = !(unicode && charset.unicode);
+
+    // Each glyph index rendered once, however many codes and code points it has.
+    std::unordered_map<FT_UInt, std::size_t> kept;
+    auto keepGlyph = [&](FT_UInt index, FT_ULong charCode, const std::string& what,
+                         Diagnostic& why) -> std::optional<std::size_t> {
+        if (auto at = kept.find(index); at != kept.end())
+            return at->second;
+        Glyph glyph;
+        if (ownCodes && charCode <= UINT32_MAX)
+            glyph.code = static_cast<std::uint32_t>(charCode);
+        if (!renderGlyph(face.get(), index, what, glyph.bitmap, why))
+            return std::nullopt;
+        font.glyphs.push_back(std::move(glyph));
+        return kept[index] = font.glyphs.size() - 1;
+    };
+    // Code c takes the glyph of character c, and fails the import when it cannot be rendered.
+    for (unsigned code = 0; code < tableCodes; ++code) {
+        FT_UInt index = FT_Get_Char_Index(face.get(), code);
+        if (index == 0)
+            continue;
+        std::optional<std::size_t> glyph = keepGlyph(index, code, codeName(code), failure);
+        if (!glyph)
+            return false;
+        font.table[code] = glyph;
+    }
+    // Every character of the charmap with a code point, the first of each counting, in the
+    // order of their codes; one that cannot be rendered is passed over, as only a map would
+    // place it.
+    std::vector<bool> seen(codePointLimit);
+    FT_UInt index = 0;
+    for (FT_ULong c = FT_Get_First_Char(face.get(), &index); index != 0;
+         c = FT_Get_Next_Char(face.get(), c, &index)) {
+        std::optional<char32_t> cp =
+            codePointOf(charset, c <= INT64_MAX ? static_cast<std::int64_t>(c) : -1);
+        font.givesCodePoints = font.givesCodePoints || cp;
+        if (!cp || seen[*cp] || !keeps(keep, *cp))
+            continue;
+        Diagnostic ignored;
+        if (std::optional<std::size_t> glyph = keepGlyph(index, c, codePointName(*cp), ignored)) {
+            seen[*cp] = true;
+            font.codePoints.push_back({*cp, *glyph});
+        }
+    }
+    return true;
+}
+
+} // namespace fonttab

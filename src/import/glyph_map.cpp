@@ -1,0 +1,278 @@
+#include "glyph_map.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+#include "description_writer.h"
+#include "text_helpers.h"
+
+namespace fonttab {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Text as a message quotes it, each control byte as "?".
+std::string quoted(std::string_view s) {
+    std::string q = "'";
+    for (char c : s)
+        q += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    return q + "'";
+}
+
+enum class Number { good, bad, tooLarge };
+
+// Reads text as C reads an unsigned integer constant without suffix: 0x or 0X and hex
+// digits, 0 and octal digits, or decimal digits.
+Number readCNumber(std::string_view text, std::uint64_t& value) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        base = 16, text.remove_prefix(2);
+    else if (text.size() > 1 && text[0] == '0')
+        base = 8, text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || stop != end ||
+        (error != std::errc() && error != std::errc::result_out_of_range))
+        return Number::bad;
+    return error == std::errc() ? Number::good : Number::tooLarge;
+}
+
+// The code point of "U+" and 4 to 6 hex digits, or nothing.
+std::optional<std::uint32_t> readCodePoint(std::string_view text) {
+    if (text.size() < 6 || text.size() > 8 || text.substr(0, 2) != "U+")
+        return std::nullopt;
+    std::uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data() + 2, end, value, 16);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+// Adds the one pair to map, or says why not.
+bool parsePair(std::string_view pair, GlyphMap& map, std::string& error) {
+    std::size_t eq = pair.find('=');
+    if (eq == std::string_view::npos) {
+        error = pair.empty() ? "an empty pair, where CODE=U+XXXX belongs"
+                             : quoted(pair) + " is not a pair CODE=U+XXXX";
+        return false;
+    }
+    std::string_view codeText = trimmed(pair.substr(0, eq));
+    std::string_view cpText = trimmed(pair.substr(eq + 1));
+    std::string in = "in " + quoted(pair) + ": ";
+    std::uint64_t code = 0;
+    Number read = readCNumber(codeText, code);
+    if (read == Number::bad) {
+        error = in + "the code " + quoted(codeText) + " is not a number such as 0x41 or 65";
+        return false;
+    }
+    if (read == Number::tooLarge ||
+        !describable(static_cast<unsigned>(std::min<std::uint64_t>(code, 0x100)))) {
+        error = in + (code == '\n' || code == '\r'
+                          ? "the code " + codeHex(static_cast<unsigned>(code)) +
+                                " is a line end, which no description can hold"
+                          : "the code " + std::string(codeText) + " is not from 0x01 to 0x7f");
+        return false;
+    }
+    std::optional<std::uint32_t> cp = readCodePoint(cpText);
+    if (!cp) {
+        error = in + quoted(cpText) + " is not U+ followed by 4 to 6 hex digits";
+        return false;
+    }
+    if (*cp >= codePointLimit) {
+        error = in + std::string(cpText) + " is beyond U+10FFFF, the last code point";
+        return false;
+    }
+    if (map[code]) {
+        error = in + "code " + codeHex(static_cast<unsigned>(code)) + " is placed twice";
+        return false;
+    }
+    map[code] = *cp;
+    return true;
+}
+
+// cp in UTF-8.
+std::string utf8(char32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xc0 | cp >> 6);
+        s += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xe0 | cp >> 12);
+        s += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+        s += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        s += static_cast<char>(0xf0 | cp >> 18);
+        s += static_cast<char>(0x80 | (cp >> 12 & 0x3f));
+        s += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+        s += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+    return s;
+}
+
+// Whether a terminal shows cp as a character of its own: not a control, a surrogate, a
+// noncharacter, a line or paragraph separator, or one of the format characters that move
+// or hide the text around them (direction marks and overrides, joiners, the byte order mark).
+bool printable(char32_t cp) {
+    return !(cp < 0x20 || (cp >= 0x7f && cp < 0xa0) || cp == 0xad || cp == 0x61c ||
+             (cp >= 0x200b && cp <= 0x200f) || (cp >= 0x2028 && cp <= 0x202e) ||
+             (cp >= 0x2060 && cp <= 0x206f) || (cp >= 0xd800 && cp <= 0xdfff) || cp == 0xfeff ||
+             (cp >= 0xfdd0 && cp <= 0xfdef) || (cp & 0xfffe) == 0xfffe);
+}
+
+std::string padded(std::string text, std::size_t width) {
+    text.append(width - std::min(width, text.size()), ' ');
+    return text;
+}
+
+} // namespace
+
+bool parseMapPairs(std::string_view text, GlyphMap& map, std::string& error) {
+    for (;;) {
+        std::size_t comma = text.find(',');
+        if (!parsePair(trimmed(text.substr(0, comma)), map, error))
+            return false;
+        if (comma == std::string_view::npos)
+            return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+bool parseMapFile(std::string_view text, GlyphMap& map, Diagnostic& failure) {
+    for (std::uint64_t line = 1; !text.empty(); ++line) {
+        std::size_t end = text.find('\n');
+        std::string_view content = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        content = trimmed(content.substr(0, content.find('#')));
+        std::string error;
+        if (!content.empty() && !parseMapPairs(content, map, error)) {
+            failure = atLine(line, error);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool applyMap(BitmapFont& font, const GlyphMap& map, std::vector<Diagnostic>& failures) {
+    std::vector<std::pair<char32_t, unsigned>> wanted; // code point, code
+    for (unsigned code = 0; code < tableCodes; ++code)
+        if (map[code])
+            wanted.push_back({*map[code], code});
+    if (wanted.empty())
+        return true;
+    if (!font.givesCodePoints) {
+        failures.push_back(aboutFile(
+            "the font gives its glyphs no Unicode code points, by which --map places them"));
+        return false;
+    }
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<std::optional<std::size_t>> found(wanted.size());
+    for (const CodePoint& cp : font.codePoints) {
+        auto at = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(cp.value, 0u));
+        for (; at != wanted.end() && at->first == cp.value; ++at)
+            found[static_cast<std::size_t>(at - wanted.begin())] = cp.glyph;
+    }
+    std::vector<Diagnostic> missing;
+    for (unsigned code = 0; code < tableCodes; ++code) {
+        if (!map[code])
+            continue;
+        auto at = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(*map[code], code));
+        const std::optional<std::size_t>& glyph =
+            found[static_cast<std::size_t>(at - wanted.begin())];
+        if (glyph)
+            font.table[code] = *glyph;
+        else
+            missing.push_back(aboutFile("the font has no glyph for " + codePointName(*map[code]) +
+                                        ", which the map places at " + codeHex(code)));
+    }
+    failures.insert(failures.end(), missing.begin(), missing.end());
+    return missing.empty();
+}
+
+std::string listGlyphs(const BitmapFont& font) {
+    // Each glyph's table codes: the first few, and how many more, as a glyph of every code
+    // point would otherwise repeat all 128 on each of its lines.
+    constexpr int shownCodes = 3;
+    std::unordered_map<std::size_t, std::pair<std::string, int>> takenBy; // text, count
+    for (unsigned code = 0; code < tableCodes; ++code)
+        if (font.table[code]) {
+            auto& [codes, count] = takenBy[*font.table[code]];
+            if (count++ < shownCodes)
+                codes += (codes.empty() ? "" : ",") + codeHex(code);
+        }
+    for (auto& [glyph, taken] : takenBy)
+        if (taken.second > shownCodes)
+            taken.first += ",+" + std::to_string(taken.second - shownCodes);
+    struct Line {
+        bool hasCodePoint;
+        std::uint32_t key; // the code point, or the code
+        std::size_t glyph;
+    };
+    std::vector<Line> lines;
+    lines.reserve(font.codePoints.size() + font.glyphs.size());
+    std::vector<bool> named(font.glyphs.size());
+    for (const CodePoint& cp : font.codePoints) {
+        lines.push_back({true, cp.value, cp.glyph});
+        named[cp.glyph] = true;
+    }
+    for (std::size_t g = 0; g < font.glyphs.size(); ++g)
+        if (!named[g] && font.glyphs[g].code)
+            lines.push_back({false, *font.glyphs[g].code, g});
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return a.hasCodePoint != b.hasCodePoint ? a.hasCodePoint : a.key < b.key;
+    });
+
+    auto label = [](const Line& l) {
+        return l.hasCodePoint ? codePointName(l.key) : codeHex(l.key);
+    };
+    auto codes = [&](const Line& l) {
+        auto at = takenBy.find(l.glyph);
+        return at == takenBy.end() ? std::string("-") : at->second.first;
+    };
+    std::size_t labelWidth = 0, codesWidth = 0;
+    for (const Line& l : lines) {
+        labelWidth = std::max(labelWidth, label(l).size());
+        codesWidth = std::max(codesWidth, codes(l).size());
+    }
+    // Each glyph's fit, found once however many code points it has: 0 not yet, 1 fits, 2
+    // not, with where its ink lies.
+    std::vector<std::uint8_t> fit(font.glyphs.size());
+    std::unordered_map<std::size_t, std::string> misfit;
+    std::string text;
+    for (const Line& l : lines) {
+        text += padded(label(l), labelWidth + 2);
+        text += l.hasCodePoint && printable(l.key) ? "'" + utf8(l.key) + "'  " : "     ";
+        text += padded(codes(l), codesWidth + 2);
+        InkSpan span;
+        if (fit[l.glyph] == 0 && inkOutside(font, font.glyphs[l.glyph].bitmap, span))
+            misfit[l.glyph] = "does not fit: ink in columns " + std::to_string(span.left) + " to " +
+                              std::to_string(span.right) + ", rows " + std::to_string(span.top) +
+                              " to " + std::to_string(span.bottom);
+        if (fit[l.glyph] == 0)
+            fit[l.glyph] = misfit.count(l.glyph) ? 2 : 1;
+        text += fit[l.glyph] == 1 ? "fits" : misfit[l.glyph];
+        text += '\n';
+    }
+    return text;
+}
+
+std::string codePointName(char32_t cp) {
+    std::string digits = hexText(cp, 4).substr(2);
+    for (char& c : digits)
+        c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
+    return "U+" + digits;
+}
+
+} // namespace fonttab

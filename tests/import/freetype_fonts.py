@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Imports installed fonts that FreeType reads and checks every pixel against another decoding.
+
+Usage: freetype_fonts.py FONTTAB_IMPORT GROUP
+
+GROUP is a format or a rule, each a table of fonts:
+  otb            Terminus, OpenType bitmap strikes, at several sizes
+  truetype-pixel ProggyTiny, a TrueType pixel font, at its pixel size
+  outline        DejaVu Sans Mono at a few sizes
+  pcf            X11 PCF fonts under the Unicode charmap that FreeType makes of them
+  first-charmap  X11 PCF fonts of other encodings, whose first charmap is taken
+  sizes          --size: a bitmap font of one strike, of several, an outline font
+
+The sfnt fonts are decoded by python3-freetype: the strike or size, the cell from the size's
+ascender and descender, each code's glyph from the Unicode charmap (else the first), each
+glyph rendered one bit a pixel. The PCF fonts are decoded by Pillow's PCF reader: the cell
+from the font ascent and descent of the accelerator table, each code's glyph from the
+font's own encoding table (which Pillow reads right only when it starts at code 0, as in
+the fonts here). A font whose glyphs all fit must import without --clip; one with glyphs whose ink leaves
+the cell must fail without --clip, naming exactly those glyphs, and import with --clip,
+naming them as clipped. The description must be the decoding's, byte for byte.
+
+Run it with a Python that has python3-freetype and python3-pil (Debian's /usr/bin/python3);
+without them or the fonts (fonts-terminus-otb, fonts-proggy, fonts-dejavu-core,
+xfonts-base, xfonts-75dpi) the test is skipped, or fails under CI=true.
+"""
+import gzip
+import io
+import math
+import os
+import re
+import subprocess
+import sys
+
+SKIP = 77
+TERMINUS = "/usr/share/fonts/opentype/terminus/"
+PROGGY = "/usr/share/fonts/truetype/proggy/ProggyTiny.ttf"
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+MISC = "/usr/share/fonts/X11/misc/"
+DPI75 = "/usr/share/fonts/X11/75dpi/"
+
+# (font, --size or None); the decoder follows from the group.
+GROUPS = {
+    "otb": [(TERMINUS + "terminus-normal.otb", 12), (TERMINUS + "terminus-normal.otb", 16),
+            (TERMINUS + "terminus-bold.otb", 14), (TERMINUS + "terminus-oblique.otb", 24)],
+    "truetype-pixel": [(PROGGY, 16)],
+    "outline": [(DEJAVU, 8), (DEJAVU, 11), (DEJAVU, 16)],
+    "pcf": [(MISC + "6x13.pcf.gz", None), (MISC + "8x13B.pcf.gz", None),
+            (DPI75 + "helvR12-ISO8859-1.pcf.gz", None), (DPI75 + "courR10.pcf.gz", 10)],
+    "first-charmap": [(MISC + "7x13-ISO8859-10.pcf.gz", None), (MISC + "9x15-KOI8-R.pcf.gz", None),
+                      (MISC + "cursor.pcf.gz", None)],
+}
+
+
+def describable(code):
+    return 0 < code < 0x80 and code not in (0x0A, 0x0D)
+
+
+class Font:
+    """A decoded font: the cell's height and, for each code, the set pixels as (column, row),
+    row 0 the top of the ascent."""
+
+    def __init__(self, height):
+        self.height, self.glyphs = height, {}
+
+    def inside(self, x, y):
+        return 0 <= x < 7 and 0 <= y < self.height
+
+    def misfits(self):
+        return sorted(c for c, ink in self.glyphs.items()
+                      if describable(c) and any(not self.inside(x, y) for x, y in ink))
+
+    def description(self):
+        text = f"{self.height}\n"
+        for code in sorted(c for c in self.glyphs if describable(c)):
+            rows = [["."] * 7 for _ in range(self.height)]
+            for x, y in self.glyphs[code]:
+                if self.inside(x, y):
+                    rows[y][x] = "#"
+            text += chr(code) + "\n" + "".join("".join(r) + "\n" for r in rows)
+        return text
+
+
+def strike_sizes(face):
+    return [round(s.y_ppem / 64) for s in face.available_sizes]
+
+
+def freetype_font(path, size):
+    """The font as python3-freetype renders it at size pixels per em."""
+    import freetype
+    face = freetype.Face(path)
+    if face.is_scalable:
+        face.set_pixel_sizes(0, size)
+    else:
+        face.select_size(strike_sizes(face).index(size))
+    ascent = math.ceil(face.size.ascender / 64)
+    font = Font(ascent - math.floor(face.size.descender / 64))
+    try:
+        face.select_charmap(freetype.FT_ENCODING_UNICODE)
+    except freetype.FT_Exception:
+        face.set_charmap(face.charmaps[0])
+    for code in range(0x80):
+        index = face.get_char_index(code)
+        if index == 0:
+            continue
+        face.load_glyph(index, freetype.FT_LOAD_RENDER | freetype.FT_LOAD_TARGET_MONO)
+        slot, bitmap = face.glyph, face.glyph.bitmap
+        font.glyphs[code] = {
+            (slot.bitmap_left + x, ascent - slot.bitmap_top + y)
+            for y in range(bitmap.rows) for x in range(bitmap.width)
+            if bitmap.buffer[y * bitmap.pitch + x // 8] >> (7 - x % 8) & 1
+        }
+    return font
+
+
+def pillow_font(path):
+    """The PCF font as Pillow's PCF reader decodes it."""
+    from PIL import PcfFontFile
+    with open(path, "rb") as f:
+        pcf = PcfFontFile.PcfFontFile(io.BytesIO(gzip.decompress(f.read())))
+    # Pillow indexes the encoding table by the code itself, which is right only for a table
+    # whose first column and row are 0.
+    fp, _, i16, _ = pcf._getformat(PcfFontFile.PCF_BDF_ENCODINGS)
+    first_column, _, first_row, _ = (i16(fp.read(2)) for _ in range(4))
+    assert first_column == first_row == 0, f"{path}: Pillow cannot place its codes"
+    # X11 fonts keep FONT_ASCENT and FONT_DESCENT in the accelerator table, which Pillow
+    # passes over: after its format word and eight bytes of flags, the two 32-bit values.
+    table = next(t for t in (PcfFontFile.PCF_BDF_ACCELERATORS, PcfFontFile.PCF_ACCELERATORS)
+                 if t in pcf.toc)
+    fp, _, _, i32 = pcf._getformat(table)
+    fp.read(8)
+    ascent = i32(fp.read(4))
+    font = Font(ascent + i32(fp.read(4)))
+    for code in range(0x80):
+        if not pcf.glyph[code]:
+            continue
+        _, (left, top, _, _), _, image = pcf.glyph[code]  # top: the box's top, down from the baseline
+        font.glyphs[code] = {(left + x, ascent + top + y)
+                             for y in range(image.size[1]) for x in range(image.size[0])
+                             if image.getpixel((x, y))}
+    return font
+
+
+def named(stderr, verb):
+    return [int(c, 16) for c in re.findall(r": glyph 0x([0-9a-f]{2}) .{1,3} " + verb + " ", stderr)]
+
+
+def check_pixels(importer, path, size, font):
+    """What differs between the import of the font and its decoding."""
+    label = os.path.basename(path) + (f" at {size}" if size else "")
+    options = ["--size", str(size)] if size else []
+    plain = subprocess.run([importer, *options, path], capture_output=True, text=True,
+                           encoding="latin-1")
+    clipped = subprocess.run([importer, "--clip", *options, path], capture_output=True, text=True,
+                             encoding="latin-1")
+    misfits, want, failures = font.misfits(), font.description(), []
+    if not misfits and (plain.returncode != 0 or plain.stdout != want):
+        failures.append(f"{label}: status {plain.returncode}, {plain.stderr!r}, or the pixels differ")
+    if misfits and (plain.returncode != 1 or plain.stdout or named(plain.stderr, "does not fit") != misfits):
+        failures.append(f"{label}: without --clip status {plain.returncode}, "
+                        f"named {named(plain.stderr, 'does not fit')}, want 1 and {misfits}")
+    if clipped.returncode != 0 or clipped.stdout != want or named(clipped.stderr, "clipped to") != misfits:
+        failures.append(f"{label}: with --clip status {clipped.returncode}, "
+                        f"named {named(clipped.stderr, 'clipped to')}, want 0 and {misfits}, "
+                        f"pixels {'the same' if clipped.stdout == want else 'different'}")
+    if not failures:
+        print(f"{label}: {font.height} rows, {len(font.glyphs)} glyphs, misfits {misfits or 'none'}")
+    return failures
+
+
+def check_sizes(importer):
+    """The --size rules, with the strikes as python3-freetype lists them."""
+    import freetype
+    terminus = TERMINUS + "terminus-normal.otb"
+    sizes = [str(s) for s in strike_sizes(freetype.Face(terminus))]
+    listed = ", ".join(sizes[:-1]) + " and " + sizes[-1]
+    one = str(strike_sizes(freetype.Face(MISC + "6x13.pcf.gz"))[0])
+    cases = [  # (what, arguments, status, the message, or the description of which run)
+        ("several strikes, none chosen", [terminus], 1,
+         f"a bitmap font of several sizes: --size picks one of {listed} pixels"),
+        ("a strike it lacks", ["--size", "13", terminus], 1,
+         f"no strike of 13 pixels: the font has {listed}"),
+        ("an outline font without --size", [DEJAVU], 1,
+         "an outline font, which --size PX sets to PX pixels per em"),
+        ("one strike, none chosen", [MISC + "6x13.pcf.gz"], 0, ["--size", one, MISC + "6x13.pcf.gz"]),
+        ("one strike, another size", ["--size", "12", MISC + "6x13.pcf.gz"], 1,
+         f"no strike of 12 pixels: the font has {one}"),
+        ("a strike chosen", ["--clip", "--size", sizes[1], terminus], 0, None),
+    ]
+    failures = []
+    for what, args, status, want in cases:
+        run = subprocess.run([importer, *args], capture_output=True, text=True, encoding="latin-1")
+        if run.returncode != status:
+            failures.append(f"{what}: status {run.returncode}, want {status}: {run.stderr!r}")
+        elif isinstance(want, str) and (run.stdout or run.stderr != f"fonttab-import: {args[-1]}: {want}\n"):
+            failures.append(f"{what}: {run.stderr!r}, want {want!r} and nothing written")
+        elif isinstance(want, list):
+            same = subprocess.run([importer, *want], capture_output=True, text=True, encoding="latin-1")
+            if run.stdout != same.stdout or not run.stdout:
+                failures.append(f"{what}: not the description of {' '.join(want)}")
+        elif want is None and not run.stdout.startswith(f"{freetype_font(terminus, int(sizes[1])).height}\n"):
+            failures.append(f"{what}: the height line is {run.stdout.split(chr(10))[0]!r}")
+    if not failures:
+        print(f"{len(cases)} cases of --size")
+    return failures
+
+
+def main():
+    importer, group = sys.argv[1:3]
+    fonts = GROUPS.get(group, [])
+    paths = [p for p, _ in fonts] or [TERMINUS + "terminus-normal.otb", DEJAVU, MISC + "6x13.pcf.gz"]
+    missing = [p for p in paths if not os.path.exists(p)]
+    for module in ("freetype", "PIL"):
+        try:
+            __import__(module)
+        except ImportError:
+            missing.append(f"the Python module {module}")
+    if missing:
+        print(f"missing: {', '.join(missing)}")
+        sys.exit(1 if os.environ.get("CI") == "true" else SKIP)
+    if group == "sizes":
+        failures = check_sizes(importer)
+    else:
+        failures = []
+        for path, size in fonts:
+            font = pillow_font(path) if path.endswith(".pcf.gz") else freetype_font(path, size)
+            failures += check_pixels(importer, path, size, font)
+    print("\n".join(failures))
+    sys.exit(1 if failures else 0)
+
+
+main()
