@@ -36,6 +36,32 @@ template <class Consumer>
 bool readGlyphBlock(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t pixelHeight,
                     Consumer& consumer);
 
+// The glyphs of a description as the reading reports them, held whole: a consumer for
+// readDescription, about 32 KiB.
+struct DescriptionGlyphs {
+    std::uint8_t pixelHeight = 0;     // 0 while no height line has been read
+    bool present[128] = {};           // the code has a glyph block
+    std::uint8_t rows[128][255] = {}; // rows not read stay 0, as in the table
+    std::uint8_t code = 0;            // the block being read
+    std::uint8_t rowsRead = 0;        // and its rows so far
+
+    void begin(std::uint8_t height) {
+        pixelHeight = height;
+    }
+    void glyph(std::uint8_t glyphCode, std::uint8_t) {
+        code = glyphCode;
+        present[code] = true;
+        rowsRead = 0;
+    }
+    void openBlock() {}
+    void row(unsigned value) {
+        if (rowsRead < pixelHeight)
+            rows[code][rowsRead++] = static_cast<std::uint8_t>(value);
+    }
+    void closeBlock() {}
+    void end() {}
+};
+
 namespace detail {
 
 // The diagnostics for a line of lineNum that the reading does not accept; each returns false.

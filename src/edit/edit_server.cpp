@@ -350,38 +350,46 @@ void getFont(EditSession& session, httplib::Response& res) {
     sendJson(res, 200, body);
 }
 
-void postRender(EditSession& session, const httplib::Request& req, httplib::Response& res) {
-    json body;
+// Renders the font that the request's body holds, as render and save both begin; false
+// when the answer, an error, has been given.
+bool renderRequest(const EditSession& session, const httplib::Request& req, httplib::Response& res,
+                   json& body, Rendering& rendering, std::string& description) {
     auto glyphs = std::make_unique<EditGlyphs>();
     if (!requestFont(req, res, body, *glyphs))
-        return;
+        return false;
+    if (renderGlyphs(session, *glyphs, rendering, description))
+        return true;
+    sendError(res, 500, std::strerror(errno));
+    return false;
+}
+
+void postRender(EditSession& session, const httplib::Request& req, httplib::Response& res) {
+    json body;
     auto rendering = std::make_unique<Rendering>();
     std::string description;
-    if (!renderGlyphs(session, *glyphs, *rendering, description))
-        return sendError(res, 500, std::strerror(errno));
-    sendJson(res, 200, renderingJson(*rendering));
+    if (renderRequest(session, req, res, body, *rendering, description))
+        sendJson(res, 200, renderingJson(*rendering));
 }
 
 // Writes text to the session's file through a temporary file renamed onto it.
 bool writeFile(const EditSession& session, const std::string& text, std::string& reason) {
     OutputFile out;
-    bool ok = openOutputFile(out, session.path.c_str()) &&
-              std::fwrite(text.data(), 1, text.size(), out.file) == text.size() &&
-              commitOutputFile(out);
-    if (!ok)
-        reason = session.path + ": " + std::strerror(errno != 0 ? errno : EIO);
-    return ok;
+    if (openOutputFile(out, session.path.c_str())) {
+        // A short write leaves the stream's error set, which the commit reports.
+        std::fwrite(text.data(), 1, text.size(), out.file);
+        if (commitOutputFile(out))
+            return true;
+    }
+    reason = session.path + ": " + out.reason;
+    return false;
 }
 
 void postSave(EditSession& session, const httplib::Request& req, httplib::Response& res) {
     json body;
-    auto glyphs = std::make_unique<EditGlyphs>();
-    if (!requestFont(req, res, body, *glyphs))
-        return;
     auto rendering = std::make_unique<Rendering>();
     std::string description;
-    if (!renderGlyphs(session, *glyphs, *rendering, description))
-        return sendError(res, 500, std::strerror(errno));
+    if (!renderRequest(session, req, res, body, *rendering, description))
+        return;
     if (!rendering->accepted) {
         json answer = renderingJson(*rendering);
         answer["error"] = "fonttab does not accept this font, so it was not saved";

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "font_table.h"
 #include "glyph_bitmap.h"
 
 namespace httplib {
@@ -24,31 +25,8 @@ namespace fonttab {
 // 130 KB as the page's JSON; the cap leaves room for the JSON's spacing.
 inline constexpr std::size_t maxRequestBody = 1024 * 1024;
 
-// The glyphs of a description as the reading reports them (a consumer for readDescription),
-// and the font that the page draws.
-struct EditGlyphs {
-    std::uint8_t pixelHeight = 0;     // 0 while no height line has been read
-    bool present[128] = {};           // the code has a glyph block
-    std::uint8_t rows[128][255] = {}; // rows not read stay 0, as in the table
-    std::uint8_t code = 0;            // the block being read
-    std::uint8_t rowsRead = 0;        // and its rows so far
-
-    void begin(std::uint8_t height) {
-        pixelHeight = height;
-    }
-    void glyph(std::uint8_t glyphCode, std::uint8_t) {
-        code = glyphCode;
-        present[code] = true;
-        rowsRead = 0;
-    }
-    void openBlock() {}
-    void row(unsigned value) {
-        if (rowsRead < pixelHeight)
-            rows[code][rowsRead++] = static_cast<std::uint8_t>(value);
-    }
-    void closeBlock() {}
-    void end() {}
-};
+// The font that the page draws, as the reading reports a description.
+using EditGlyphs = DescriptionGlyphs;
 
 // What fonttab makes of a description: whether it converts it, the glyphs it reads, and
 // its table and diagnostics byte for byte.

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "font_table.h"
+
 namespace fonttab {
 
 inline constexpr int minScale = 1;
@@ -27,30 +29,8 @@ inline constexpr std::uint8_t missing = 200; // every pixel of a code without a 
 // A table of 128 glyphs of 8 rows as fonttab writes one, which the labels are drawn with.
 using LabelFont = std::uint8_t[128][8];
 
-// The glyphs of a description as the reading reports them: a consumer for readDescription.
-struct SheetGlyphs {
-    std::uint8_t pixelHeight = 0;     // 0 while no height line has been read
-    bool present[128] = {};           // the code has a glyph block
-    std::uint8_t rows[128][255] = {}; // rows not read stay 0, as in the table
-    std::uint8_t code = 0;            // the block being read
-    std::uint8_t rowsRead = 0;        // and its rows so far
-
-    void begin(std::uint8_t height) {
-        pixelHeight = height;
-    }
-    void glyph(std::uint8_t glyphCode, std::uint8_t) {
-        code = glyphCode;
-        present[code] = true;
-        rowsRead = 0;
-    }
-    void openBlock() {}
-    void row(unsigned value) {
-        if (rowsRead < pixelHeight)
-            rows[code][rowsRead++] = static_cast<std::uint8_t>(value);
-    }
-    void closeBlock() {}
-    void end() {}
-};
+// The glyphs that a sheet draws.
+using SheetGlyphs = DescriptionGlyphs;
 
 // Where everything lies on a sheet, in pixels from its top left corner.
 struct SheetLayout {
