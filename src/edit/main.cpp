@@ -13,6 +13,7 @@
 
 #include <httplib.h>
 
+#include "command_line.h"
 #include "edit_server.h"
 
 #ifndef FONTTAB_VERSION
@@ -23,6 +24,7 @@ namespace fonttab {
 
 namespace {
 
+const char program[] = "fonttab-edit";
 const char usage[] = "usage: fonttab-edit [--port N] FILE\n";
 const char help[] = "Serves a page on 127.0.0.1 that draws the font description FILE, which\n"
                     "need not exist yet, and saves it there; prints the page's address first.\n"
@@ -38,25 +40,6 @@ struct Options {
 };
 
 enum class Action { serve, help, version, usageError };
-
-// Writes "fonttab-edit: " and the message as a line to standard error.
-[[gnu::format(printf, 1, 2)]] void complain(const char* format, ...) {
-    std::fputs("fonttab-edit: ", stderr);
-    std::va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-}
-
-bool parsePort(std::string_view text, int& port) {
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 65535)
-        return false;
-    port = value;
-    return true;
-}
 
 // Reads the command line into options; the first --help or --version wins.
 Action parseArguments(int argc, char* argv[], Options& options) {
@@ -78,36 +61,27 @@ Action parseArguments(int argc, char* argv[], Options& options) {
         if (arg == "--version")
             return Action::version;
         if (arg != "--port" && arg.substr(0, 7) != "--port=") {
-            complain("unknown option '%s'", argv[i]);
+            complain(program, "unknown option '%s'", argv[i]);
             return Action::usageError;
         }
         const char* value = argv[i] + 7; // after "--port="
         if (arg == "--port") {
             if (i + 1 == argc) {
-                complain("option '--port' needs a value");
+                complain(program, "option '--port' needs a value");
                 return Action::usageError;
             }
             value = argv[++i];
         }
-        if (!parsePort(value, options.port)) {
-            complain("bad port '%s': give an integer from 1 to 65535", value);
+        if (!parseDecimal(value, 1, 65535, options.port)) {
+            complain(program, "bad port '%s': give an integer from 1 to 65535", value);
             return Action::usageError;
         }
     }
     if (operands != 1) {
-        complain(operands == 0 ? "no file given" : "more than one file given");
+        complain(program, "%s", operands == 0 ? "no file given" : "more than one file given");
         return Action::usageError;
     }
     return Action::serve;
-}
-
-bool closeStdout() {
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
-        complain("standard output: %s", std::strerror(errno != 0 ? errno : EIO));
-        return false;
-    }
-    return true;
 }
 
 // Serves the file until SIGINT or SIGTERM; false after a failure, which is reported.
@@ -124,25 +98,25 @@ bool serve(const Options& options) {
     EditSession session;
     session.path = options.file;
     if (!loadSession(session)) {
-        complain("%s: %s", options.file, std::strerror(errno));
+        complain(program, "%s: %s", options.file, std::strerror(errno));
         return false;
     }
     session.token = makeToken();
     if (session.token.empty()) {
-        complain("no random token: %s", std::strerror(errno));
+        complain(program, "no random token: %s", std::strerror(errno));
         return false;
     }
     httplib::Server server;
     session.port = bindLoopback(server, options.port);
     if (session.port < 0) {
-        complain("cannot listen on 127.0.0.1:%d", options.port);
+        complain(program, "cannot listen on 127.0.0.1:%d", options.port);
         return false;
     }
     addEditRoutes(server, session);
 
     std::printf("http://127.0.0.1:%d/?token=%s\n", session.port, session.token.c_str());
     if (std::fflush(stdout) != 0) {
-        complain("standard output: %s", std::strerror(errno));
+        complain(program, "standard output: %s", std::strerror(errno));
         return false;
     }
 
@@ -164,7 +138,7 @@ bool serve(const Options& options) {
     }
     waiter.join();
     if (!listened)
-        complain("the server on 127.0.0.1:%d failed", session.port);
+        complain(program, "the server on 127.0.0.1:%d failed", session.port);
     return listened;
 }
 
@@ -182,14 +156,14 @@ int main(int argc, char* argv[]) {
     case Action::help:
         std::fputs(usage, stdout);
         std::fputs(help, stdout);
-        return closeStdout() ? 0 : 1;
+        return closeStdout(program) ? 0 : 1;
     case Action::version:
         std::fputs("fonttab-edit " FONTTAB_VERSION "\n", stdout);
-        return closeStdout() ? 0 : 1;
+        return closeStdout(program) ? 0 : 1;
     case Action::serve:
         break;
     }
     if (!serve(options))
         return 1;
-    return closeStdout() ? 0 : 1;
+    return closeStdout(program) ? 0 : 1;
 }

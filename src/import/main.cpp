@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "command_line.h"
 #include "font_import.h"
 #include "glyph_map.h"
 #include "gzip_input.h"
@@ -50,10 +51,7 @@ void report(const char* font, const fonttab::Diagnostic& d) {
 // Writes text to standard output and closes it; false, reported, when any of it failed.
 bool writeOutput(std::string_view text) {
     fonttab::writeText(text);
-    if (fonttab::closeOutput())
-        return true;
-    std::fprintf(stderr, "%s: standard output: %s\n", program, std::strerror(errno));
-    return false;
+    return fonttab::closeStdout(program);
 }
 
 // The value of the option name when arg is that option, "--map=V" or "--map" with V the next
@@ -73,7 +71,7 @@ const char* optionValue(std::string_view name, int argc, char* argv[], int& i, b
 int readMapFile(const char* path, fonttab::GlyphMap& map) {
     std::unique_ptr<std::FILE, fonttab::FileCloser> f(std::fopen(path, "rb"));
     if (!f) {
-        std::fprintf(stderr, "%s: %s: %s\n", program, path, std::strerror(errno));
+        fonttab::complain(program, "%s: %s", path, std::strerror(errno));
         return 1;
     }
     std::string text;
@@ -97,7 +95,7 @@ bool importFile(const char* path, bool list, const fonttab::ImportOptions& optio
     const char* font = fromStdin ? "standard input" : path;
     std::unique_ptr<std::FILE, fonttab::FileCloser> f(fromStdin ? stdin : std::fopen(path, "rb"));
     if (!f) {
-        std::fprintf(stderr, "%s: %s: %s\n", program, font, std::strerror(errno));
+        fonttab::complain(program, "%s: %s", font, std::strerror(errno));
         return false;
     }
     std::string bytes;
@@ -112,16 +110,6 @@ bool importFile(const char* path, bool list, const fonttab::ImportOptions& optio
     for (const fonttab::Diagnostic& d : result.diagnostics)
         report(font, d);
     return result.ok && writeOutput(result.description);
-}
-
-// The PX of --size PX: a decimal from 1 to 255, the heights that a description holds.
-bool parseSize(std::string_view text, unsigned& size) {
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 255)
-        return false;
-    size = value;
-    return true;
 }
 
 // What the command line asks for; a map's wrong pair is a usage error whose message needs
@@ -150,15 +138,17 @@ Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, c
         } else if (arg == "--version") {
             return Action::version;
         } else if (const char* size = optionValue("--size", argc, argv, i, missing)) {
-            if (!parseSize(size, options.pixelSize)) {
-                std::fprintf(stderr, "%s: bad size '%s': give pixels per em, 1 to 255\n", program,
-                             size);
+            // The heights that a description holds.
+            int pixels = 0;
+            if (!fonttab::parseDecimal(size, 1, 255, pixels)) {
+                fonttab::complain(program, "bad size '%s': give pixels per em, 1 to 255", size);
                 return Action::usageError;
             }
+            options.pixelSize = static_cast<unsigned>(pixels);
         } else if (const char* pairs = optionValue("--map", argc, argv, i, missing)) {
             std::string error;
             if (!fonttab::parseMapPairs(pairs, options.map, error)) {
-                std::fprintf(stderr, "%s: --map: %s\n", program, error.c_str());
+                fonttab::complain(program, "--map: %s", error.c_str());
                 return Action::mapError;
             }
             mapped = true;
@@ -169,21 +159,20 @@ Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, c
         } else if (const char* name = optionValue("--table", argc, argv, i, missing)) {
             options.table = name;
         } else if (missing) {
-            std::fprintf(stderr, "%s: option '%s' needs a value\n", program, argv[i]);
+            fonttab::complain(program, "option '%s' needs a value", argv[i]);
             return Action::usageError;
         } else {
-            std::fprintf(stderr, "%s: unknown option '%s'\n", program, argv[i]);
+            fonttab::complain(program, "unknown option '%s'", argv[i]);
             return Action::usageError;
         }
     }
     if (operands != 1) {
-        std::fprintf(stderr, "%s: %s\n", program,
-                     operands == 0 ? "no font given" : "more than one font given");
+        fonttab::complain(program, "%s",
+                          operands == 0 ? "no font given" : "more than one font given");
         return Action::usageError;
     }
     if (list && (options.clip || mapped)) {
-        std::fprintf(stderr, "%s: --list shows the font as it is, without --clip or a map\n",
-                     program);
+        fonttab::complain(program, "--list shows the font as it is, without --clip or a map");
         return Action::usageError;
     }
     return list ? Action::list : Action::import;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "command_line.h"
 #include "font_table.h"
 #include "label_font.h"
 #include "output_file.h"
@@ -23,6 +24,7 @@ namespace fonttab {
 
 namespace {
 
+const char program[] = "fonttab-sheet";
 const char usage[] = "usage: fonttab-sheet [--scale N] [-o FILE] DESCRIPTION\n";
 const char help[] = "Draws the font description DESCRIPTION ('-' for standard input) as a PNG\n"
                     "glyph sheet: the 128 codes in 8 rows of 16 cells.\n"
@@ -39,26 +41,6 @@ struct Options {
 };
 
 enum class Action { draw, help, version, usageError };
-
-// Writes "fonttab-sheet: " and the message as a line to standard error.
-[[gnu::format(printf, 1, 2)]] void complain(const char* format, ...) {
-    std::fputs("fonttab-sheet: ", stderr);
-    std::va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-}
-
-bool parseScale(std::string_view text, int& scale) {
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < minScale ||
-        value > maxScale)
-        return false;
-    scale = value;
-    return true;
-}
 
 // Reads the command line into options; the first --help or --version wins.
 Action parseArguments(int argc, char* argv[], Options& options) {
@@ -81,26 +63,28 @@ Action parseArguments(int argc, char* argv[], Options& options) {
             return Action::version;
         bool scale = arg == "--scale" || arg.substr(0, 8) == "--scale=";
         if (!scale && arg.substr(0, 2) != "-o") {
-            complain("unknown option '%s'", argv[i]);
+            complain(program, "unknown option '%s'", argv[i]);
             return Action::usageError;
         }
         const char* value = argv[i] + (scale ? 8 : 2); // after "--scale=" or "-o"
         if (arg == "--scale" || arg == "-o") {
             if (i + 1 == argc) {
-                complain("option '%s' needs a value", argv[i]);
+                complain(program, "option '%s' needs a value", argv[i]);
                 return Action::usageError;
             }
             value = argv[++i];
         }
         if (!scale)
             options.output = std::strcmp(value, "-") == 0 ? nullptr : value;
-        else if (!parseScale(value, options.scale)) {
-            complain("bad scale '%s': give an integer from %d to %d", value, minScale, maxScale);
+        else if (!parseDecimal(value, minScale, maxScale, options.scale)) {
+            complain(program, "bad scale '%s': give an integer from %d to %d", value, minScale,
+                     maxScale);
             return Action::usageError;
         }
     }
     if (operands != 1) {
-        complain(operands == 0 ? "no description given" : "more than one description given");
+        complain(program, "%s",
+                 operands == 0 ? "no description given" : "more than one description given");
         return Action::usageError;
     }
     return Action::draw;
@@ -112,7 +96,8 @@ bool drawSheet(const Options& options) {
     // Checked before anything is read, as a compressor does: the bytes would only garble
     // the terminal.
     if (toStdout && isatty(STDOUT_FILENO)) {
-        complain("standard output: is a terminal, where a PNG is not written; give -o FILE or "
+        complain(program,
+                 "standard output: is a terminal, where a PNG is not written; give -o FILE or "
                  "redirect it");
         return false;
     }
@@ -132,7 +117,8 @@ bool drawSheet(const Options& options) {
 
     SheetLayout layout = sheetLayout(glyphs->pixelHeight, options.scale);
     if (!fitsSheetLimit(layout)) {
-        complain("%s: at --scale %d the sheet would be %zu x %zu pixels, more than %zu each way; "
+        complain(program,
+                 "%s: at --scale %d the sheet would be %zu x %zu pixels, more than %zu each way; "
                  "--scale %d is the largest that fits",
                  name, options.scale, layout.width, layout.height, maxSheetSide,
                  largestFittingScale(glyphs->pixelHeight, options.scale));
@@ -143,31 +129,23 @@ bool drawSheet(const Options& options) {
     if (toStdout) {
         if (writeSheetPng(stdout, *glyphs, layout, basic_8, reason))
             return true;
-        complain("standard output: %s", reason.c_str());
+        complain(program, "standard output: %s", reason.c_str());
         return false;
     }
     OutputFile out;
     if (!openOutputFile(out, options.output)) {
-        complain("%s: %s", options.output, out.reason.c_str());
+        complain(program, "%s: %s", options.output, out.reason.c_str());
         return false;
     }
     if (!writeSheetPng(out.file, *glyphs, layout, basic_8, reason)) {
-        complain("%s: %s", options.output, reason.c_str());
+        complain(program, "%s: %s", options.output, reason.c_str());
         return false;
     }
     if (!commitOutputFile(out)) {
-        complain("%s: %s", options.output, out.reason.c_str());
+        complain(program, "%s: %s", options.output, out.reason.c_str());
         return false;
     }
     return true;
-}
-
-// Closes standard output, reporting a failure; false after one.
-bool closeStdout() {
-    if (closeOutput())
-        return true;
-    complain("standard output: %s", std::strerror(errno));
-    return false;
 }
 
 } // namespace
@@ -184,14 +162,14 @@ int main(int argc, char* argv[]) {
     case Action::help:
         std::fputs(usage, stdout);
         std::fputs(help, stdout);
-        return closeStdout() ? 0 : 1;
+        return closeStdout(program) ? 0 : 1;
     case Action::version:
         std::fputs("fonttab-sheet " FONTTAB_VERSION "\n", stdout);
-        return closeStdout() ? 0 : 1;
+        return closeStdout(program) ? 0 : 1;
     case Action::draw:
         break;
     }
     if (!drawSheet(options))
         return 1;
-    return closeStdout() ? 0 : 1;
+    return closeStdout(program) ? 0 : 1;
 }
