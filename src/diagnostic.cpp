@@ -1,6 +1,15 @@
 #include "diagnostic.h"
 
+#include "text_helpers.h"
+
 namespace fonttab {
+
+std::string quoted(std::string_view text, std::size_t shown) {
+    std::string q = "'" + quoteControlBytes(text.substr(0, shown));
+    if (text.size() > shown)
+        q += "...";
+    return q + "'";
+}
 
 std::string formatDiagnostic(std::string_view program, std::string_view font, const Diagnostic& d) {
     std::string line(program);

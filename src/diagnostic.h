@@ -31,6 +31,10 @@ inline Diagnostic aboutFile(std::string text) {
     return {Diagnostic::Place::file, 0, std::move(text)};
 }
 
+// Text from a font or a command line as a message shows it: between single quotes, cut
+// after shown bytes with "...", each control byte as \xHH (see quoteControlBytes).
+std::string quoted(std::string_view text, std::size_t shown = std::string_view::npos);
+
 // The one line that reports d on standard error: program, font, the place, the text.
 std::string formatDiagnostic(std::string_view program, std::string_view font, const Diagnostic& d);
 

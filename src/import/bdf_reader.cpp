@@ -67,14 +67,9 @@ int hexDigit(char c) {
     return -1;
 }
 
-// Text from the font as a message shows it: quoted, cut after 40 bytes, each control byte
-// as \xHH.
+// Text from the font as a message shows it: quoted, cut after 40 bytes.
 std::string quoted(std::string_view s) {
-    constexpr std::size_t shown = 40;
-    std::string q = "'" + quoteControlBytes(s.substr(0, shown));
-    if (s.size() > shown)
-        q += "...";
-    return q + "'";
+    return fonttab::quoted(s, 40);
 }
 
 // A property's value as a string: the text between its quotes, with each doubled quote

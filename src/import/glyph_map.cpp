@@ -21,14 +21,6 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// Text as a message quotes it, each control byte as "?".
-std::string quoted(std::string_view s) {
-    std::string q = "'";
-    for (char c : s)
-        q += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-    return q + "'";
-}
-
 enum class Number { good, bad, tooLarge };
 
 // Reads text as C reads an unsigned integer constant without suffix: 0x or 0X and hex

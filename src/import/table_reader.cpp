@@ -118,17 +118,9 @@ std::optional<std::uint64_t> integerValue(std::string_view text) {
     return value;
 }
 
-// Text from the table as a message shows it: quoted, cut after 40 bytes, each control byte
-// and each byte from 0x80 (a NUL would end the message) as "?".
+// Text from the table as a message shows it: quoted, cut after 40 bytes.
 std::string quoted(std::string_view s) {
-    constexpr std::size_t shown = 40;
-    std::string q = "'";
-    for (char c : s.substr(0, shown))
-        q +=
-            static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f ? '?' : c;
-    if (s.size() > shown)
-        q += "...";
-    return q + "'";
+    return fonttab::quoted(s, 40);
 }
 
 std::string_view trimmed(std::string_view s) {

@@ -47,6 +47,9 @@ TEST(ParseMapPairs, SaysWhichPairIsWrongAndWhy) {
         {"0x41=U+00B0,", "an empty pair, where CODE=U+XXXX belongs"},
         {"0x41", "'0x41' is not a pair CODE=U+XXXX"},
         {"A=U+00B0", "in 'A=U+00B0': the code 'A' is not a number such as 0x41 or 65"},
+        // A control byte, as a pasted escape sequence would bring, reaches no terminal.
+        {"\x1b[2J=U+00B0",
+         "in '\\x1b[2J=U+00B0': the code '\\x1b[2J' is not a number such as 0x41 or 65"},
         {"0x=U+00B0", "in '0x=U+00B0': the code '0x' is not a number such as 0x41 or 65"},
         {"09=U+00B0", "in '09=U+00B0': the code '09' is not a number such as 0x41 or 65"},
         {"-1=U+00B0", "in '-1=U+00B0': the code '-1' is not a number such as 0x41 or 65"},

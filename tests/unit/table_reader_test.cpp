@@ -205,7 +205,8 @@ const BadCase badCases[] = {
      "p: f:3: a Char comment that does not read Char 'c', ASCII code 0xNN: 'Char A, ASCII code "
      "0x41'"},
     {head + "/* Char '\x01', ASCII code 0x1 or so */ {1, 2}};", "",
-     "p: f:3: a Char comment that does not read Char 'c', ASCII code 0xNN: 'Char '?', ASCII code "
+     "p: f:3: a Char comment that does not read Char 'c', ASCII code 0xNN: 'Char '\\x01', ASCII "
+     "code "
      "0x1 or so'"},
     {head + charComment(1) + "\n" + charComment(1) + " {1, 2}};", "",
      "p: f:4: a second Char comment before one entry, after the one of line 3"},
