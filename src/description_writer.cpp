@@ -47,6 +47,11 @@ bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
     return outside;
 }
 
+std::string inkText(const InkSpan& span) {
+    return "ink in columns " + std::to_string(span.left) + " to " + std::to_string(span.right) +
+           ", rows " + std::to_string(span.top) + " to " + std::to_string(span.bottom);
+}
+
 std::vector<InkSpan> findMisfits(const BitmapFont& font) {
     std::vector<InkSpan> misfits;
     for (unsigned code = 0; code < tableCodes; ++code) {

@@ -29,6 +29,9 @@ struct InkSpan {
 // that its set pixels span (INT64_MAX to INT64_MIN for a glyph without any).
 bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span);
 
+// Where a misfit's ink lies, as messages say it: "ink in columns 1 to 7, rows 2 to 10".
+std::string inkText(const InkSpan& span);
+
 // The glyphs that font's describable table codes take that have a set pixel outside the
 // cell, by ascending code.
 std::vector<InkSpan> findMisfits(const BitmapFont& font);

@@ -77,10 +77,8 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
     for (const InkSpan& m : findMisfits(font))
         misfits.push_back(aboutFile("glyph " + codeName(m.code) +
                                     (map[m.code] ? " (" + codePointName(*map[m.code]) + ")" : "") +
-                                    (clip ? " clipped to " : " does not fit ") + cell +
-                                    ": ink in columns " + std::to_string(m.left) + " to " +
-                                    std::to_string(m.right) + ", rows " + std::to_string(m.top) +
-                                    " to " + std::to_string(m.bottom)));
+                                    (clip ? " clipped to " : " does not fit ") + cell + ": " +
+                                    inkText(m)));
     if (!misfits.empty() && !clip) {
         result.diagnostics = misfits;
         result.diagnostics.push_back(aboutFile(

@@ -238,23 +238,19 @@ std::string listGlyphs(const BitmapFont& font) {
         labelWidth = std::max(labelWidth, label(l).size());
         codesWidth = std::max(codesWidth, codes(l).size());
     }
-    // Each glyph's fit, found once however many code points it has: 0 not yet, 1 fits, 2
-    // not, with where its ink lies.
-    std::vector<std::uint8_t> fit(font.glyphs.size());
-    std::unordered_map<std::size_t, std::string> misfit;
+    // Each glyph's fit, found once however many code points it has; empty while not yet.
+    std::vector<std::string> fit(font.glyphs.size());
     std::string text;
     for (const Line& l : lines) {
         text += padded(label(l), labelWidth + 2);
         text += l.hasCodePoint && printable(l.key) ? "'" + utf8(l.key) + "'  " : "     ";
         text += padded(codes(l), codesWidth + 2);
-        InkSpan span;
-        if (fit[l.glyph] == 0 && inkOutside(font, font.glyphs[l.glyph].bitmap, span))
-            misfit[l.glyph] = "does not fit: ink in columns " + std::to_string(span.left) + " to " +
-                              std::to_string(span.right) + ", rows " + std::to_string(span.top) +
-                              " to " + std::to_string(span.bottom);
-        if (fit[l.glyph] == 0)
-            fit[l.glyph] = misfit.count(l.glyph) ? 2 : 1;
-        text += fit[l.glyph] == 1 ? "fits" : misfit[l.glyph];
+        std::string& verdict = fit[l.glyph];
+        if (InkSpan span; verdict.empty())
+            verdict = inkOutside(font, font.glyphs[l.glyph].bitmap, span)
+                          ? "does not fit: " + inkText(span)
+                          : "fits";
+        text += verdict;
         text += '\n';
     }
     return text;
