@@ -66,20 +66,30 @@ const char* optionValue(std::string_view name, int argc, char* argv[], int& i, b
     return missing ? nullptr : argv[++i];
 }
 
+// Reads the file at path whole into bytes, or standard input for the font's "-"; false,
+// reported under name, when it cannot be opened or read.
+bool readFile(const char* path, bool font, const char* name, std::string& bytes) {
+    std::unique_ptr<std::FILE, fonttab::FileCloser> f(
+        font && std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb"));
+    if (!f) {
+        fonttab::complain(program, "%s: %s", name, std::strerror(errno));
+        return false;
+    }
+    fonttab::Diagnostic failure;
+    if (!fonttab::readWholeInput(f.get(), bytes, failure)) {
+        report(name, failure);
+        return false;
+    }
+    return true;
+}
+
 // Adds the pairs of the map file path to map: 0 when they are good, 1 when the file could
 // not be read, 2 for a wrong pair; what went wrong is reported.
 int readMapFile(const char* path, fonttab::GlyphMap& map) {
-    std::unique_ptr<std::FILE, fonttab::FileCloser> f(std::fopen(path, "rb"));
-    if (!f) {
-        fonttab::complain(program, "%s: %s", path, std::strerror(errno));
-        return 1;
-    }
     std::string text;
-    fonttab::Diagnostic failure;
-    if (!fonttab::readWholeInput(f.get(), text, failure)) {
-        report(path, failure);
+    if (!readFile(path, false, path, text))
         return 1;
-    }
+    fonttab::Diagnostic failure;
     if (!fonttab::parseMapFile(text, map, failure)) {
         report(path, failure);
         return 2;
@@ -90,21 +100,11 @@ int readMapFile(const char* path, fonttab::GlyphMap& map) {
 // Imports or lists the one font, "-" for standard input; false when it could not be read,
 // imported or written.
 bool importFile(const char* path, bool list, const fonttab::ImportOptions& options) {
-    bool fromStdin = std::strcmp(path, "-") == 0;
     // The name that every program gives standard input in its messages.
-    const char* font = fromStdin ? "standard input" : path;
-    std::unique_ptr<std::FILE, fonttab::FileCloser> f(fromStdin ? stdin : std::fopen(path, "rb"));
-    if (!f) {
-        fonttab::complain(program, "%s: %s", font, std::strerror(errno));
-        return false;
-    }
+    const char* font = std::strcmp(path, "-") == 0 ? "standard input" : path;
     std::string bytes;
-    fonttab::Diagnostic failure;
-    if (!fonttab::readWholeInput(f.get(), bytes, failure)) {
-        report(font, failure);
+    if (!readFile(path, true, font, bytes))
         return false;
-    }
-    f.reset();
     fonttab::ImportResult result = list ? fonttab::listFont(std::move(bytes), options)
                                         : fonttab::importFont(std::move(bytes), options);
     for (const fonttab::Diagnostic& d : result.diagnostics)
