@@ -33,7 +33,12 @@ bool readFormat(std::string_view bytes, const ImportOptions& options, BitmapFont
         return readPsf(bytes, font, failure, keep);
     if (looksLikeTable(bytes))
         return readTable(bytes, options.table, font, failure);
-    return readFreetype(bytes, options.pixelSize, font, failure, keep);
+    if (readFreetype(bytes, options.pixelSize, font, failure, keep))
+        return true;
+    if (failure.text.empty())
+        failure = aboutFile("neither a BDF font (which begins with STARTFONT), a PSF font, a "
+                            "font table nor a font that FreeType reads");
+    return false;
 }
 
 // Reads the font in bytes, which become the un-gzipped bytes of a gzip-compressed font:

@@ -266,8 +266,7 @@ bool readFreetype(std::string_view bytes, unsigned pixelSize, BitmapFont& font, 
     // of them reads first ends with that read's failure instead of the unknown format.
     if (FT_ERROR_BASE(error) == FT_Err_Unknown_File_Format ||
         FT_ERROR_BASE(error) == FT_Err_Invalid_Stream_Operation) {
-        failure = aboutFile("neither a BDF font (which begins with STARTFONT), a PSF font, a "
-                            "font table nor a font that FreeType reads");
+        failure = aboutFile("");
         return false;
     }
     if (error) {

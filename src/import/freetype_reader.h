@@ -15,11 +15,12 @@ namespace fonttab {
 // glyph of character c in the font's Unicode charmap, else in its first charmap; the code
 // points are those of that charmap's characters, by the character set of a PCF font's
 // properties as for BDF (see charset.h), else where the charmap is Unicode; only those that
-// keep names are rendered and kept. False,
-// with failure in words, when FreeType cannot read the font, a size is missing or lacking,
-// the cell is not 1 to 255 rows high or a glyph cannot be rendered. FreeType's allocations
-// are capped, so that a font that claims huge tables fails too. It is the import's last
-// reader: on bytes that FreeType knows no format of, failure names the other formats too.
+// keep names are rendered and kept. False, with failure in words, when FreeType cannot read
+// the font, a size is missing or lacking, the cell is not 1 to 255 rows high or a glyph
+// cannot be rendered. FreeType's allocations are capped, so that a font that claims huge
+// tables fails too. On bytes that FreeType
+// knows no format of, false with failure's text empty: the caller, which has tried its own
+// formats, names them.
 bool readFreetype(std::string_view bytes, unsigned pixelSize, BitmapFont& font, Diagnostic& failure,
                   const KeptCodePoints& keep = {});
 
