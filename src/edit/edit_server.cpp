@@ -24,11 +24,8 @@ namespace {
 
 using nlohmann::json;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        std::fclose(f);
-    }
-};
+// The streams here are read, or written in memory and flushed before they are read, so a
+// failure to close one loses nothing.
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // A memory stream that collects what is written to it, for the converter's output.
