@@ -315,6 +315,26 @@ bool flushOutput() {
     return writeErrno == 0;
 }
 
+bool readWhole(std::FILE* f, std::string& bytes, std::size_t limit) {
+    bytes.clear();
+    char chunk[65536];
+    for (;;) {
+        errno = 0; // fread need not set it: a stale one would be reported instead
+        std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
+        if (n < sizeof chunk && std::ferror(f)) {
+            errno = errno != 0 ? errno : EIO;
+            return false;
+        }
+        if (n > limit - bytes.size()) {
+            errno = EFBIG;
+            return false;
+        }
+        bytes.append(chunk, n);
+        if (n < sizeof chunk)
+            return true;
+    }
+}
+
 bool closeOutput() {
     if (!flushOutput())
         return false;

@@ -115,6 +115,10 @@ bool flushOutput();
 // Flushes standard output, then writes the perror form for name and the current errno.
 void reportError(const char* name);
 
+// Reads f to its end into bytes, which grow only by what was read; false, with errno set,
+// after a read error, or with EFBIG when f holds more than limit bytes.
+bool readWhole(std::FILE* f, std::string& bytes, std::size_t limit);
+
 // Hands everything buffered to standard output and closes it; false, with errno set, when
 // any write failed. A standard output closed before the run is fine as long as nothing had
 // to be written to it.

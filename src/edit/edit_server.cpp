@@ -192,22 +192,7 @@ bool readWholeFile(const std::string& path, bool& exists, std::string& bytes) {
     exists = f != nullptr || errno != ENOENT;
     if (!f)
         return !exists;
-    char buffer[65536];
-    std::size_t got;
-    errno = 0; // fread need not set it: a stale one would be reported instead
-    while ((got = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) {
-        if (got > maxFileBytes - bytes.size()) {
-            errno = EFBIG;
-            return false;
-        }
-        bytes.append(buffer, got);
-    }
-    if (std::ferror(f.get())) {
-        if (errno == 0)
-            errno = EIO;
-        return false;
-    }
-    return true;
+    return readWhole(f.get(), bytes, maxFileBytes);
 }
 
 bool loadSession(EditSession& session) {

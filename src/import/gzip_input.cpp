@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text_helpers.h"
+
 namespace fonttab {
 
 namespace {
@@ -24,23 +26,10 @@ struct Inflater {
 } // namespace
 
 bool readWholeInput(std::FILE* f, std::string& bytes, Diagnostic& failure) {
-    bytes.clear();
-    static char chunk[65536];
-    for (;;) {
-        errno = 0; // fread need not set it: a stale one would be reported instead
-        std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-        if (n < sizeof chunk && std::ferror(f)) {
-            failure = aboutFile(std::strerror(errno != 0 ? errno : EIO));
-            return false;
-        }
-        if (n > maxInputBytes - bytes.size()) {
-            failure = aboutFile(tooLarge);
-            return false;
-        }
-        bytes.append(chunk, n);
-        if (n < sizeof chunk)
-            return true;
-    }
+    if (readWhole(f, bytes, maxInputBytes))
+        return true;
+    failure = aboutFile(errno == EFBIG ? tooLarge : std::strerror(errno));
+    return false;
 }
 
 bool looksLikeGzip(std::string_view bytes) {
