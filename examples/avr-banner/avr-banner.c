@@ -3,11 +3,9 @@
  * stops. Each row ends in a line feed, as the host banner's do. */
 #include <stdint.h>
 
-#include <avr/interrupt.h>
-#include <avr/io.h>
 #include <avr/pgmspace.h>
-#include <avr/sleep.h>
-#include <util/setbaud.h>
+
+#include "board.h"
 
 /* Defined in font.c; in flash, so every byte is read with pgm_read_byte. */
 extern const PROGMEM uint8_t basic_8[128][8];
@@ -15,13 +13,6 @@ extern const PROGMEM uint8_t basic_8[128][8];
 static const char text[] PROGMEM = BANNER_TEXT;
 
 enum { height = sizeof basic_8[0], width = 7 };
-
-/* TXC0 is never cleared: nothing waits for it, and simavr slows the polling of UCSR0A
- * down while neither TXC0 nor RXC0 is set. */
-static void put(char c) {
-    loop_until_bit_is_set(UCSR0A, UDRE0);
-    UDR0 = c;
-}
 
 /* Sends one pixel row of the text, without trailing blanks. */
 static void putRow(uint8_t row) {
@@ -33,29 +24,20 @@ static void putRow(uint8_t row) {
         for (uint8_t x = 0; x < width; x++) {
             if (bits >> x & 1) {
                 for (; blanks > 0; blanks--)
-                    put(' ');
-                put('#');
+                    serialPut(' ');
+                serialPut('#');
             } else {
                 blanks++;
             }
         }
     }
-    put('\n');
+    serialPut('\n');
 }
 
 int main(void) {
-    UBRR0 = UBRR_VALUE;
-#if USE_2X
-    UCSR0A = _BV(U2X0);
-#endif
-    UCSR0B = _BV(TXEN0);
-    UCSR0C = _BV(UCSZ01) | _BV(UCSZ00);
+    serialStart();
     for (uint8_t row = 0; row < height; row++)
         putRow(row);
-    /* Idle, the default sleep mode, keeps the USART running, so the last byte still goes
-     * out; with interrupts off nothing wakes the CPU again (and simavr ends the run). */
-    cli();
-    sleep_enable();
-    sleep_cpu();
+    stop();
     return 0;
 }

@@ -20,7 +20,7 @@ fail() { echo "avr-banner: $*"; exit 1; }
 text='Hello, AVR!'
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install failed"
-cmake -S "$source/examples/avr-banner" -B "$work/avr" --toolchain atmega328p.cmake \
+cmake -S "$source/examples/avr-banner" -B "$work/avr" --toolchain ../atmega328p/atmega328p.cmake \
     -DCMAKE_PREFIX_PATH="$work/prefix" -DBANNER_TEXT="$text" >"$work/log" 2>&1 &&
     cmake --build "$work/avr" >>"$work/log" 2>&1 || { cat "$work/log"; fail "the build failed"; }
 
