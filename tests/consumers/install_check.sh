@@ -10,17 +10,17 @@ fail() { echo "install: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 [ -x "$prefix/bin/fonttab" ] || fail "no bin/fonttab"
-[ -f "$prefix/share/man/man1/fonttab.1" ] || fail "no share/man/man1/fonttab.1"
+[ -f "$prefix/share/man/man1/fonttab.1.gz" ] || fail "no share/man/man1/fonttab.1.gz"
 "$prefix/bin/fonttab" "$font" | cmp -s - "$expected" || fail "the installed fonttab converts wrongly"
 [ -x "$prefix/bin/fonttab-sheet" ] || fail "no bin/fonttab-sheet"
-[ -f "$prefix/share/man/man1/fonttab-sheet.1" ] || fail "no share/man/man1/fonttab-sheet.1"
+[ -f "$prefix/share/man/man1/fonttab-sheet.1.gz" ] || fail "no share/man/man1/fonttab-sheet.1.gz"
 "$prefix/bin/fonttab-sheet" "$font" | head -c 8 | od -An -c | grep -q 'P   N   G' ||
     fail "the installed fonttab-sheet draws no PNG"
 [ -x "$prefix/bin/fonttab-import" ] || fail "no bin/fonttab-import"
-[ -f "$prefix/share/man/man1/fonttab-import.1" ] || fail "no share/man/man1/fonttab-import.1"
+[ -f "$prefix/share/man/man1/fonttab-import.1.gz" ] || fail "no share/man/man1/fonttab-import.1.gz"
 "$prefix/bin/fonttab-import" "$importFont" | cmp -s - "$description" ||
     fail "the installed fonttab-import imports wrongly"
 [ -x "$prefix/bin/fonttab-edit" ] || fail "no bin/fonttab-edit"
-[ -f "$prefix/share/man/man1/fonttab-edit.1" ] || fail "no share/man/man1/fonttab-edit.1"
+[ -f "$prefix/share/man/man1/fonttab-edit.1.gz" ] || fail "no share/man/man1/fonttab-edit.1.gz"
 "$prefix/bin/fonttab-edit" --version | grep -q '^fonttab-edit ' || fail "the installed fonttab-edit does not run"
 echo "1 passed, 0 failed"
