@@ -105,11 +105,14 @@ bool drawSheet(const Options& options) {
     const char* name = fromStdin ? "standard input" : options.description;
     std::FILE* in = fromStdin ? stdin : std::fopen(options.description, "r");
     if (in == nullptr) {
-        reportError(name); // as fonttab reports it
+        complain(program, "%s: %s", name, std::strerror(errno));
         return false;
     }
+    // The reading names the description in its read errors, which then start with the
+    // program's name as its other messages do; its diagnostics of the format are fonttab's.
+    std::string readName = std::string(program) + ": " + name;
     auto glyphs = std::make_unique<SheetGlyphs>();
-    bool read = readDescription(in, name, *glyphs);
+    bool read = readDescription(in, readName.c_str(), *glyphs);
     if (!fromStdin)
         std::fclose(in); // only read: a failure to close it loses nothing
     if (!read)

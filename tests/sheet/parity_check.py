@@ -4,8 +4,9 @@
 Every file below the end-to-end fixtures, a directory, a missing path and the generated
 inputs of the end-to-end cases go through fonttab and through fonttab-sheet, to standard
 output, with -o and from standard input. Where fonttab fails, fonttab-sheet must fail with
-the same standard error and status and write nothing: no byte on standard output, no file
-with -o. Where fonttab succeeds, fonttab-sheet must write a PNG.
+the same status and standard error (its open and read errors after its own name) and write
+nothing: no byte on standard output, no file with -o. Where fonttab succeeds,
+fonttab-sheet must write a PNG.
 
 Usage: parity_check.py FONTTAB FONTTAB_SHEET FIXTURES_DIR
 """
@@ -76,9 +77,12 @@ def main():
                 finally:
                     os.close(fd)
             for how, (s_status, s_out, s_err) in runs.items():
+                # fonttab's open and read errors name the path, the sheet's begin with its
+                # name and say "standard input" when it reads that.
                 want_err = err
-                if how == "stdin" and err.startswith(path.encode() + b": "):
-                    want_err = b"standard input" + err[len(path):]
+                if err.startswith(path.encode() + b": "):
+                    name = b"standard input" if how == "stdin" else path.encode()
+                    want_err = b"fonttab-sheet: " + name + err[len(path):]
                 problems = []
                 if s_status != status:
                     problems.append(f"status {s_status}, fonttab's {status}")
