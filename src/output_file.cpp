@@ -301,4 +301,16 @@ bool commitOutputFile(OutputFile& out) {
     return true;
 }
 
+bool writeOutputFile(const char* path, std::string_view bytes, std::string& reason) {
+    OutputFile out;
+    if (openOutputFile(out, path)) {
+        // A short write leaves the stream's error set, which the commit reports.
+        std::fwrite(bytes.data(), 1, bytes.size(), out.file);
+        if (commitOutputFile(out))
+            return true;
+    }
+    reason = out.reason;
+    return false;
+}
+
 } // namespace fonttab

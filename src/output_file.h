@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace fonttab {
 
@@ -41,6 +42,10 @@ bool openOutputFile(OutputFile& out, const char* path);
 // Closes the file, every write checked, and renames the temporary file onto the target;
 // false with errno and out.reason set, and then the temporary file is gone.
 bool commitOutputFile(OutputFile& out);
+
+// Writes bytes to path as an output file, opened and committed as above; false with errno
+// and reason set (the text for a message after path).
+bool writeOutputFile(const char* path, std::string_view bytes, std::string& reason);
 
 } // namespace fonttab
 

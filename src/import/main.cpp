@@ -13,6 +13,7 @@
 #include "font_import.h"
 #include "glyph_map.h"
 #include "gzip_input.h"
+#include "output_file.h"
 #include "text_helpers.h"
 
 #ifndef FONTTAB_VERSION
@@ -24,8 +25,8 @@ namespace {
 const char* const program = "fonttab-import";
 const char* const usage =
     "usage: fonttab-import [--clip] [--size PX] [--map CODE=U+XXXX,...] [--map-file FILE]\n"
-    "                      [--table NAME] FONT\n"
-    "       fonttab-import --list [--size PX] FONT\n";
+    "                      [--table NAME] [-o FILE] FONT\n"
+    "       fonttab-import --list [--size PX] [-o FILE] FONT\n";
 const char* const help =
     "Reads the font FONT (BDF, PSF, a font table that fonttab wrote, or any that FreeType\n"
     "reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not (- is\n"
@@ -41,6 +42,7 @@ const char* const help =
     "  --map-file FILE  place the glyphs that FILE's CODE=U+XXXX lines name (# comments)\n"
     "  --table NAME     of an input of several font tables, read the one named NAME\n"
     "  --list           list the font's glyphs, by code point, instead of importing it\n"
+    "  -o FILE          write to FILE, which appears only when whole, not standard output\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n";
 
@@ -48,9 +50,16 @@ void report(const char* font, const fonttab::Diagnostic& d) {
     std::fputs(fonttab::formatDiagnostic(program, font, d).c_str(), stderr);
 }
 
-// Writes text to standard output and closes it; false, reported, when any of it failed.
-bool writeOutput(std::string_view text) {
-    fonttab::writeText(text);
+// Writes text to standard output, or to the file output when there is one, and closes
+// standard output; false, reported, when any of it failed.
+bool writeOutput(std::string_view text, const char* output = nullptr) {
+    std::string reason;
+    if (output == nullptr)
+        fonttab::writeText(text);
+    else if (!fonttab::writeOutputFile(output, text, reason)) {
+        fonttab::complain(program, "%s: %s", output, reason.c_str());
+        return false;
+    }
     return fonttab::closeStdout(program);
 }
 
@@ -97,9 +106,10 @@ int readMapFile(const char* path, fonttab::GlyphMap& map) {
     return 0;
 }
 
-// Imports or lists the one font, "-" for standard input; false when it could not be read,
-// imported or written.
-bool importFile(const char* path, bool list, const fonttab::ImportOptions& options) {
+// Imports or lists the one font, "-" for standard input, to output or standard output;
+// false when it could not be read, imported or written.
+bool importFile(const char* path, bool list, const fonttab::ImportOptions& options,
+                const char* output) {
     // The name that every program gives standard input in its messages.
     const char* font = std::strcmp(path, "-") == 0 ? "standard input" : path;
     std::string bytes;
@@ -109,16 +119,18 @@ bool importFile(const char* path, bool list, const fonttab::ImportOptions& optio
                                         : fonttab::importFont(std::move(bytes), options);
     for (const fonttab::Diagnostic& d : result.diagnostics)
         report(font, d);
-    return result.ok && writeOutput(result.description);
+    return result.ok && writeOutput(result.description, output);
 }
 
 // What the command line asks for; a map's wrong pair is a usage error whose message needs
 // no usage line after it.
 enum class Action { import, list, help, version, usageError, mapError, failure };
 
-// Reads the command line into options and the font's path; the first --help or --version
-// wins. A usage error is reported, and so is a map file that cannot be read (failure).
-Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, const char*& font) {
+// Reads the command line into options, the font's path and the output file (nullptr for
+// standard output); the first --help or --version wins. A usage error is reported, and so
+// is a map file that cannot be read (failure).
+Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, const char*& font,
+                      const char*& output) {
     bool list = false, mapped = false, missing = false;
     int operands = 0;
     bool onlyOperands = false;
@@ -158,6 +170,14 @@ Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, c
             mapped = true;
         } else if (const char* name = optionValue("--table", argc, argv, i, missing)) {
             options.table = name;
+        } else if (arg.substr(0, 2) == "-o") {
+            // -o FILE or -oFILE, as fonttab-sheet takes it; "-" is standard output.
+            if (arg == "-o" && i + 1 == argc) {
+                fonttab::complain(program, "option '%s' needs a value", argv[i]);
+                return Action::usageError;
+            }
+            const char* path = arg.size() > 2 ? argv[i] + 2 : argv[++i];
+            output = std::strcmp(path, "-") == 0 ? nullptr : path;
         } else if (missing) {
             fonttab::complain(program, "option '%s' needs a value", argv[i]);
             return Action::usageError;
@@ -183,7 +203,8 @@ Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, c
 int main(int argc, char* argv[]) {
     fonttab::ImportOptions options;
     const char* font = nullptr;
-    switch (Action action = parseArguments(argc, argv, options, font)) {
+    const char* output = nullptr;
+    switch (Action action = parseArguments(argc, argv, options, font, output)) {
     case Action::usageError:
         std::fputs(usage, stderr);
         return 2;
@@ -197,7 +218,7 @@ int main(int argc, char* argv[]) {
         return writeOutput(std::string(program) + " " FONTTAB_VERSION "\n") ? 0 : 1;
     case Action::import:
     case Action::list:
-        return importFile(font, action == Action::list, options) ? 0 : 1;
+        return importFile(font, action == Action::list, options, output) ? 0 : 1;
     }
     return 1;
 }
