@@ -206,12 +206,13 @@ TEST(RowValue, DrawnRowsGiveTheirPixelsLeftmostInBitZero) {
 TEST(WriteText, PassesTextOfAnyLengthThroughInOrder) {
     testing::internal::CaptureStdout();
     std::string longText(3 * FONTTAB_WRITE_BUFFER + 5, 'q');
+    fonttab::Output& out = fonttab::standardOutput();
     fonttab::writeText("head ");
-    fonttab::writeNumber(255, 16);
+    out.writeNumber(255, 16);
     fonttab::writeText(" ");
-    fonttab::writeNumber(18446744073709551615ull, 10);
+    out.writeNumber(18446744073709551615ull, 10);
     fonttab::writeText(longText);
-    fonttab::writeText("tail");
+    out.write("tail");
     EXPECT_TRUE(fonttab::flushOutput());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "head ff 18446744073709551615" + longText + "tail");
