@@ -157,9 +157,9 @@ void reportError(const char* name);
 // after a read error, or with EFBIG when f holds more than limit bytes.
 bool readWhole(std::FILE* f, std::string& bytes, std::size_t limit);
 
-// Hands everything buffered in standardOutput() to standard output and closes it; false,
-// with errno set, when any write failed. A standard output closed before the run is fine as long as
-// nothing had to be written to it.
+// Flushes standardOutput() and closes standard output; false, with errno set, when any
+// write failed. A standard output closed before the run is fine as long as nothing had to
+// be written to it.
 bool closeOutput();
 
 // Closes a stream that was only read, unless it is standard input: a failure to close it
