@@ -329,12 +329,20 @@ void Output::reportError(const char* name) {
     int error = errno;
     flush();
     errno = error;
-    std::fprintf(diagnostics(), "%s: %s\n", name, std::strerror(error)); // perror's form
+    // perror's form, which has no colon where the name is empty.
+    std::fprintf(diagnostics(), "%s%s%s\n", name, *name != '\0' ? ": " : "", std::strerror(error));
 }
 
+namespace {
+
+// A namespace-scope object, not a function's static: nothing converts before main, and a
+// function's static would check a guard on each call.
+Output standardStreams;
+
+} // namespace
+
 Output& standardOutput() {
-    static Output standard;
-    return standard;
+    return standardStreams;
 }
 
 bool flushOutput() {
