@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "description_writer.h"
+#include "run_together.h"
 
 namespace {
 
@@ -165,24 +164,16 @@ TEST(EditRendering, RenderingsAtOnceEachGetTheirOwn) {
     ASSERT_NE(alone[0]->table, alone[1]->table);
 
     int mismatches[2] = {0, 0};
-    std::atomic<int> started{0};
-    auto render = [&](int i) {
-        // Both begin together, so that their readings overlap from the first line.
-        ++started;
-        while (started < 2)
-            std::this_thread::yield();
-        for (int round = 0; round < 20; ++round) {
+    runTogether(
+        20,
+        [&](int i) {
             auto r = std::make_unique<fonttab::Rendering>();
-            if (!fonttab::renderDescription(fonts[i].text, fonts[i].path, *r) ||
-                r->accepted != alone[i]->accepted || r->table != alone[i]->table ||
-                r->diagnostics != alone[i]->diagnostics ||
-                std::memcmp(r->glyphs.rows, alone[i]->glyphs.rows, sizeof r->glyphs.rows) != 0)
-                ++mismatches[i];
-        }
-    };
-    std::thread first(render, 0), second(render, 1);
-    first.join();
-    second.join();
+            return fonttab::renderDescription(fonts[i].text, fonts[i].path, *r) &&
+                   r->accepted == alone[i]->accepted && r->table == alone[i]->table &&
+                   r->diagnostics == alone[i]->diagnostics &&
+                   std::memcmp(r->glyphs.rows, alone[i]->glyphs.rows, sizeof r->glyphs.rows) == 0;
+        },
+        mismatches);
     EXPECT_EQ(mismatches[0], 0);
     EXPECT_EQ(mismatches[1], 0);
 }

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "run_together.h"
 #include "test_stream.h"
 
 namespace {
@@ -124,26 +123,18 @@ TEST(MakeFontFromStream, ConversionsAtOnceEachWriteTheirOwnBytes) {
     ASSERT_EQ(alone[1].table.substr(0, 26), "uint8_t low[128][254] = {\n");
 
     int mismatches[2] = {0, 0};
-    std::atomic<int> started{0};
-    auto convert = [&](int i) {
-        // Both begin together, so that their conversions overlap from the first line.
-        ++started;
-        while (started < 2)
-            std::this_thread::yield();
-        for (int round = 0; round < 30; ++round) {
+    runTogether(
+        30,
+        [&](int i) {
             Stream s = openBytes(fonts[i].text);
             Collected table, diagnostics;
             auto out = std::make_unique<fonttab::Output>(table.file, diagnostics.file);
             bool ok = fonttab::makeFontFromStream(*out, s.get(), fonts[i].name);
             bool written = out->flush();
-            if (ok != alone[i].ok || !written || table.text() != alone[i].table ||
-                diagnostics.text() != alone[i].diagnostics)
-                ++mismatches[i];
-        }
-    };
-    std::thread first(convert, 0), second(convert, 1);
-    first.join();
-    second.join();
+            return ok == alone[i].ok && written && table.text() == alone[i].table &&
+                   diagnostics.text() == alone[i].diagnostics;
+        },
+        mismatches);
     EXPECT_EQ(mismatches[0], 0);
     EXPECT_EQ(mismatches[1], 0);
 }
