@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs a section of the README and compares what it shows.
 
-Usage: readme_check.py README BUILD_DIR SOURCE_DIR [SECTION]
+Usage: readme_check.py README BUILD_DIR SOURCE_DIR [SECTION...]
 
-SECTION is "Start from an existing font" unless given. In a scratch directory where build,
+SECTION is "Start from an existing font" unless given; several run one after the other in
+the same directory. In a scratch directory where build,
 examples and fonts stand for the build and the source's examples and fonts, as in a
 checkout built by the README's command, the section's sh blocks and the
 commands of its transcripts (lines beginning with "$ ") run in the order of the text. Each
@@ -29,9 +30,10 @@ def blocks(readme, title):
 
 def main():
     readme, build, source = sys.argv[1:4]
-    title = sys.argv[4] if len(sys.argv) > 4 else "Start from an existing font"
+    titles = sys.argv[4:] or ["Start from an existing font"]
     with open(readme, encoding="utf-8") as f:
-        found = blocks(f.read(), title)
+        text = f.read()
+    found = [block for title in titles for block in blocks(text, title)]
     fonts = sorted({path for _, lines in found for line in lines
                     for path in re.findall(r"/usr/share/[^\s:]+", line)})
     missing = [path for path in fonts if not os.path.exists(path)]
