@@ -6,19 +6,12 @@
 # depends on, so dpkg still refuses it if they are not installed. Installed, fonttab must
 # convert the sample font as the build's fonttab does, the companions must start, man must
 # open every manual page, and a separate CMake project must find the package and make its
-# table with the installed fonttab; removed, it must leave no file behind. A missing tool
-# skips the test (status 77), or fails it under CI=true.
+# table with the installed fonttab; removed, it must leave no file behind. The build
+# registers it where cpack, dpkg, dpkg-shlibdeps, lintian and man are installed.
 # Usage: debian_package_check.sh BUILD_DIR SOURCE_DIR SAMPLE_FONT
 set -u
 absolute() { (cd "$(dirname "$1")" && echo "$PWD/$(basename "$1")"); }
 build=$(absolute "$1") source=$(absolute "$2") font=$(absolute "$3")
-for tool in cpack dpkg dpkg-deb dpkg-query dpkg-shlibdeps lintian man; do
-    if ! command -v $tool >/dev/null; then
-        [ "${CI:-}" = true ] && { echo "$tool not found"; exit 1; }
-        echo "skipped: $tool not found"
-        exit 77
-    fi
-done
 work=$(mktemp -d) || exit 1
 admin=$work/dpkg root=$work/root
 installed=false
