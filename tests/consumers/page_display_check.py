@@ -3,7 +3,8 @@
 into a scratch prefix, runs it under simavr, and compares the display memory that its
 serial port sends, pixel for pixel, with the same lines of text drawn here from the sample
 font's description, read independently of fonttab. Then draws that memory as the README's
-picture into BUILD_DIR/doc and checks that the committed picture shows the same pixels.
+picture into BUILD_DIR/doc and checks that the committed picture shows the same pixels, and
+that the code the README shows is the program's.
 
 Usage: page_display_check.py BUILD_DIR SOURCE_DIR
 A missing avr-gcc, simavr or Pillow skips the test (status 77), or fails it under CI=true.
@@ -102,6 +103,13 @@ def show(lit, rows):
 
 def main():
     build, source = sys.argv[1:3]
+    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
+        section = f.read().split("### Text on a page-addressed display\n", 1)[-1].split("\n## ", 1)[0]
+    with open(os.path.join(source, "examples", "page-display", "page-display.c"), encoding="utf-8") as f:
+        program = f.read()
+    shown = re.findall(r"^```c\n(.*?)^```$", section, re.M | re.S)
+    if not shown or any(code not in program for code in shown):
+        fail("the README's section shows no code, or code that page-display.c does not hold")
     for tool in ("avr-gcc", "simavr"):
         if not shutil.which(tool):
             skip(f"{tool} not found")
