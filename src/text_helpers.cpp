@@ -365,11 +365,23 @@ std::string quoteControlBytes(std::string_view text) {
     return quoted;
 }
 
+std::string quoted(std::string_view text, std::size_t shown) {
+    std::string q = "'" + quoteControlBytes(text.substr(0, shown));
+    if (text.size() > shown)
+        q += "...";
+    return q + "'";
+}
+
 void reportError(const char* name) {
     int error = errno;
     flushOutput();
     errno = error;
-    std::fprintf(diagnosticFile(), "%s: %s\n", name, std::strerror(error)); // perror's form
+    // perror's form, which for an empty name is the system's text alone.
+    if (*name == '\0')
+        std::fprintf(diagnosticFile(), "%s\n", std::strerror(error));
+    else
+        std::fprintf(diagnosticFile(), "%s: %s\n", quoteControlBytes(name).c_str(),
+                     std::strerror(error));
 }
 
 } // namespace fonttab

@@ -112,7 +112,8 @@ void writeNumber(unsigned long long value, int base);
 // the first write error, once standard output has failed.
 bool flushOutput();
 
-// Flushes standard output, then writes the perror form for name and the current errno.
+// Flushes standard output, then writes the perror form for name, its control bytes as
+// quoteControlBytes shows them, and the current errno.
 void reportError(const char* name);
 
 // Reads f to its end into bytes, which grow only by what was read; false, with errno set,
@@ -143,6 +144,11 @@ std::string hexText(unsigned long long value, int minDigits = 1);
 // lowercase hexadecimal, every other byte as it is, so that no text from a file reaches a
 // terminal as a control sequence.
 [[gnu::cold]] std::string quoteControlBytes(std::string_view text);
+
+// Text from a file or a command line as a message quotes it: between single quotes, cut
+// after shown bytes with "...", each control byte as quoteControlBytes shows it.
+[[gnu::cold]] std::string quoted(std::string_view text,
+                                 std::size_t shown = std::string_view::npos);
 
 } // namespace fonttab
 
