@@ -7,7 +7,7 @@ path that flips between a link and a file fail with their cause, or not at all, 
 works, and a signal or a file size limit leaves no temporary file behind. Each case runs the program in a scratch directory and
 checks its status, its message and every file there afterwards.
 
-usage: output_check.py FONTTAB_SHEET DESCRIPTION
+usage: output_check.py FONTTAB_SHEET DESCRIPTION SAMPLE_FONT
 """
 import os
 import pty
@@ -21,6 +21,8 @@ import threading
 import time
 
 sheet, description = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+# A font whose sheet at scale 16 takes two pages of 4 KiB: 4,097 to 8,192 bytes.
+sample_font = os.path.abspath(sys.argv[3])
 root = os.geteuid() == 0
 nobody = 65534
 failures = []
@@ -351,6 +353,11 @@ class FullFileSystem:
             except OSError:
                 pass
 
+    def free(self, pages):
+        """Gives pages of 4 KiB back from the filler, which holds the last one in part."""
+        filler = os.path.join(self.path, "filler")
+        os.truncate(filler, os.path.getsize(filler) - pages * 4096)
+
     def unmount(self):
         if self.mounted:
             subprocess.run(["umount", self.path], check=True)
@@ -358,8 +365,11 @@ class FullFileSystem:
 
 def full_file_system():
     """-o on a full file system says why, and leaves the old file, alone or with a second
-    hard link, and no temporary file."""
-    for name, links in (("a file", ["out.png"]), ("a file of two hard links", ["out.png", "link.png"])):
+    hard link, and no temporary file; also where the new file fits but a copy of it into
+    the file of two links would not, which fails before the old content changes."""
+    for name, links, free in (("a file", ["out.png"], 0),
+                              ("a file of two hard links", ["out.png", "link.png"], 0),
+                              ("room for the new file alone", ["out.png", "link.png"], 2)):
         case = f"a full file system, {name}"
         with tempfile.TemporaryDirectory() as d:
             fs = FullFileSystem(d)
@@ -371,7 +381,12 @@ def full_file_system():
                 for link in links[1:]:
                     os.link(os.path.join(fs.path, "out.png"), os.path.join(fs.path, link))
                 fs.fill()
-                status, _, err = finish(run(os.path.join(fs.path, "out.png")))
+                fs.free(free)
+                # A sheet of two pages; the old file holds one, so its copy needs one more.
+                source = None if free == 0 else sample_font
+                status, _, err = finish(subprocess.Popen(
+                    [sheet, "--scale", "16", "-o", os.path.join(fs.path, "out.png"),
+                     source or description], stdout=subprocess.PIPE, stderr=subprocess.PIPE))
                 expect(case, status == 1, f"status {status}")
                 want = f"fonttab-sheet: {fs.path}/out.png: No space left on device\n"
                 expect(case, err == want, f"stderr {err!r}, want {want!r}")
