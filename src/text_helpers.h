@@ -185,8 +185,7 @@ std::string hexText(unsigned long long value, int minDigits = 1);
 
 // Text from a file or a command line as a message quotes it: between single quotes, cut
 // after shown bytes with "...", each control byte as quoteControlBytes shows it.
-[[gnu::cold]] std::string quoted(std::string_view text,
-                                 std::size_t shown = std::string_view::npos);
+[[gnu::cold]] std::string quoted(std::string_view text, std::size_t shown = std::string_view::npos);
 
 } // namespace fonttab
 

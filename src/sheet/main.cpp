@@ -40,10 +40,9 @@ Grammar grammar(Options& options) {
             FONTTAB_VERSION,
             "description",
             {
-                decimalOption("scale", "N",
-                              "draw each glyph pixel as N by N pixels, 1 to 32 (default 4)",
-                              options.scale, minScale, maxScale, "scale",
-                              "give an integer from %d to %d"),
+                decimalOption(
+                    "scale", "N", "draw each glyph pixel as N by N pixels, 1 to 32 (default 4)",
+                    options.scale, minScale, maxScale, "scale", "give an integer from %d to %d"),
                 {nullptr, 'o', "FILE", "write the PNG to FILE instead of standard output",
                  [&options](const char* value, const char*) {
                      options.output = std::strcmp(value, "-") == 0 ? nullptr : value;
@@ -84,8 +83,8 @@ bool drawSheet(const Options& options) {
         complain(program,
                  "%s: at --scale %d the sheet would be %zu x %zu pixels, more than %zu each way; "
                  "--scale %d is the largest that fits",
-                 quoteControlBytes(name).c_str(), options.scale, layout.width, layout.height, maxSheetSide,
-                 largestFittingScale(glyphs->pixelHeight, options.scale));
+                 quoteControlBytes(name).c_str(), options.scale, layout.width, layout.height,
+                 maxSheetSide, largestFittingScale(glyphs->pixelHeight, options.scale));
         return false;
     }
 
