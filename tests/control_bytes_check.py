@@ -45,6 +45,8 @@ rows = [
      ["--table", "{E}" + "y" * 100, "tiny.inc"], 1,
      "fonttab-import: tiny.inc: no table named '{Q}" + "y" * (40 - len(E)) + "...': the input holds the "
      "table tiny\n"),
+    ("fonttab-import quotes a wrong --map pair", "fonttab-import", ["--map", "{E}", "tiny.inc"],
+     2, "fonttab-import: --map: '{Q}' is not a pair CODE=U+XXXX\n"),
     ("fonttab-import names a missing --map-file", "fonttab-import",
      ["--map-file", "{E}.map", "tiny.inc"], 1, f"fonttab-import: {{Q}}.map: {missing}\n"),
     ("fonttab-import quotes an unknown option", "fonttab-import", ["--{E}", "tiny.inc"], 2,
