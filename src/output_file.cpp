@@ -221,7 +221,7 @@ bool openTemporary(OutputFile& out, const struct stat* existing, bool inPlace) {
             break;
     }
     // Where no file at all could be made, the path's own failure, as ">" would say it.
-    if (fd < 0 && existing == nullptr && !inPlace && errno == EACCES)
+    if (fd < 0 && existing == nullptr && errno == EACCES)
         return fail(out, "");
     if (fd < 0)
         return fail(out, "cannot create a temporary file in " + dir);
@@ -272,9 +272,13 @@ bool copyInPlace(int from, int to, bool& begun) {
         }
         for (ssize_t done = 0; done < n;) {
             ssize_t w = pwrite(to, chunk + done, static_cast<std::size_t>(n - done), at + done);
-            if (w < 0 && errno != EINTR)
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                errno = w == 0 ? EIO : errno; // a write that makes no progress
                 return false;
-            done += w > 0 ? w : 0;
+            }
+            done += w;
         }
         at += n;
     }
