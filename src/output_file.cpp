@@ -120,6 +120,7 @@ void discard(OutputFile& out) {
         unlink(out.tempPath.c_str());
     disarm(out.slot);
     out.tempPath.clear();
+    out.keptMode = -1;
     errno = error;
 }
 
@@ -241,6 +242,7 @@ bool openTemporary(OutputFile& out, const struct stat* existing, bool inPlace) {
             close(fd);
             return fail(out, "cannot give the temporary file in " + dir + " its mode");
         }
+        out.keptMode = static_cast<int>(existing->st_mode & 07777);
     }
     if ((out.file = fdopen(fd, "w+b")) == nullptr) {
         close(fd);
@@ -366,6 +368,10 @@ bool commitOutputFile(OutputFile& out) {
     bool written = std::fflush(file) == 0 && !std::ferror(file);
     // Its bytes on the disk before its name is: a crash after the rename keeps the old file
     // or the whole new one, never an empty one. A copy in place needs them only readable.
+    // A write by a user who may not keep them clears the set-user-ID and set-group-ID bits:
+    // given again once every byte is written.
+    if (written && out.keptMode >= 0 && (out.keptMode & (S_ISUID | S_ISGID)) != 0)
+        written = fchmod(fileno(file), static_cast<mode_t>(out.keptMode)) == 0;
     if (written && !out.tempPath.empty() && out.inPlace < 0)
         written = fsync(fileno(file)) == 0;
     if (written && out.inPlace >= 0) {

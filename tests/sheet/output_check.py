@@ -171,8 +171,10 @@ def check_foreign(d):
 
 
 def locked_case(d):
-    os.mkdir(os.path.join(d, "locked"), 0o555)
+    # Locked after the file is made there, which a user other than root could not do later.
+    os.mkdir(os.path.join(d, "locked"))
     write(os.path.join(d, "locked", "out.png"), "old", 0o666)
+    os.chmod(os.path.join(d, "locked"), 0o555)
 
 
 def check_untouched(*names):
