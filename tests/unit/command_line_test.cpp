@@ -24,11 +24,7 @@ fonttab::Grammar grammar(Settings& settings) {
                 fonttab::decimalOption("port", "N", "a port", settings.port, 1, 65535, "port",
                                        "give an integer from %d to %d"),
                 fonttab::flagOption("clip", "clip", settings.clip),
-                {nullptr, 'o', "FILE", "the output",
-                 [&settings](const char* value, const char*) {
-                     settings.output = value;
-                     return fonttab::Parsed::more;
-                 }},
+                fonttab::outputOption("the output", settings.output),
                 fonttab::helpOption("help"),
             }};
 }
@@ -50,7 +46,8 @@ TEST(CommandLine, ReadsEachProgramsGrammar) {
         {{"a"}, -1, "a", 0, false, "", ""},
         {{"--port", "80", "a", "--clip"}, -1, "a", 80, true, "", ""},
         {{"a", "--port=81", "-oout"}, -1, "a", 81, false, "out", ""},
-        {{"-o", "-", "--", "--port"}, -1, "--port", 0, false, "-", ""},
+        // "-o -" is standard output, as no -o is.
+        {{"-oout", "-o", "-", "--", "--port"}, -1, "--port", 0, false, "", ""},
         {{"-"}, -1, "-", 0, false, "", ""},
         {{"--port", "--clip", "a"},
          2,
