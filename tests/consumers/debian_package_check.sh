@@ -23,7 +23,8 @@ trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 fail() { echo "debian-package: $*"; exit 1; }
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/log" 2>&1 ||
+# Made under the strictest umask, which the package's folders must not take.
+(umask 077 && cpack --config "$build/CPackConfig.cmake" -B "$work/package") >"$work/log" 2>&1 ||
     { cat "$work/log"; fail "cpack failed"; }
 deb=$(echo "$work"/package/fonttab_*.deb)
 [ -f "$deb" ] || fail "cpack made no fonttab_*.deb: $(ls "$work/package")"
