@@ -22,9 +22,10 @@ class Editor:
         self.port, self.token = int(match[1]), match[2]
         self.cookie = f"fonttab-edit-{self.port}={self.token}"
 
-    def request(self, method, path, body=None, headers=None, cookie=True, host=None):
+    def request(self, method, path, body=None, headers=None, cookie=True, host=None, token=True):
         """The status, headers and body of one request, with the token's cookie unless
-        cookie is False, and Host: 127.0.0.1:PORT unless host says otherwise (None: none)."""
+        cookie is False, its header X-Fonttab-Token unless token is False, and
+        Host: 127.0.0.1:PORT unless host says otherwise (False: none)."""
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
         connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
         host = f"127.0.0.1:{self.port}" if host is None else host
@@ -32,6 +33,8 @@ class Editor:
             connection.putheader("Host", host)
         if cookie:
             connection.putheader("Cookie", self.cookie)
+        if token:
+            connection.putheader("X-Fonttab-Token", self.token)
         for name, value in (headers or {}).items():
             connection.putheader(name, value)
         if isinstance(body, (dict, list)):
