@@ -42,7 +42,10 @@ class Editor:
         if body is not None:
             connection.putheader("Content-Type", "application/json")
             connection.putheader("Content-Length", str(len(body)))
-        connection.endheaders(body)
+        try:
+            connection.endheaders(body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # answered and closed before the whole body was sent: read that answer
         response = connection.getresponse()
         result = response.status, response.getheaders(), response.read()
         connection.close()

@@ -48,7 +48,10 @@ def answers_quickly(editor, what, within=2.0):
 def raw(editor, data, wait=5.0):
     """The bytes that the editor answers to data sent on a connection of its own."""
     with socket.create_connection(("127.0.0.1", editor.port), timeout=wait) as s:
-        s.sendall(data)
+        try:
+            s.sendall(data)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # answered and closed before the whole request was sent
         answer = b""
         try:
             while chunk := s.recv(65536):
