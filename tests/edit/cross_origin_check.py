@@ -15,9 +15,7 @@ import threading
 import time
 
 from browser_check import CHROMIUM, DRIVER, browser, unavailable
-from editor import Editor
-
-failures = []
+from editor import Editor, check, report
 
 # What each page sends: the whole file replaced by one glyph, past the check of the revision.
 ATTACK = {"font": {"height": 1, "glyphs": [{"code": 65, "rows": [1]}]}, "overwrite": True}
@@ -92,25 +90,23 @@ def main():
                     while (driver.title != "sent"
                            and not driver.current_url.startswith(save)):
                         if time.monotonic() > deadline:
-                            failures.append(f"{what}: the page sent nothing")
+                            check(False, f"{what}: the page sent nothing")
                             break
                         time.sleep(0.05)
                     time.sleep(0.3)  # for the editor to answer
                     with open(path, "rb") as f:
-                        if f.read() != original:
-                            failures.append(f"{what}: the file was changed")
-                            shutil.copy(sample, path)
+                        changed = f.read() != original
+                    check(not changed, f"{what}: the file was changed")
+                    if changed:
+                        shutil.copy(sample, path)
             finally:
                 server.shutdown()
             status, stderr = editor.stop()
-            if (status, stderr) != (0, ""):
-                failures.append(f"the stop: {status} {stderr!r}")
+            check((status, stderr) == (0, ""), f"the stop: {status} {stderr!r}")
     finally:
         driver.quit()
         shutil.rmtree(scratch)
-    for failure in failures:
-        print("FAIL:", failure)
-    sys.exit(1 if failures else 0)
+    report()
 
 
 if __name__ == "__main__":

@@ -1,12 +1,27 @@
 """Starts and stops fonttab-edit for the tests: the program, its URL line, its port and token,
-and requests to it over http.client."""
+and requests to it over http.client; and the tests' list of failures."""
 import http.client
 import json
 import re
 import signal
 import subprocess
+import sys
 
 URL = re.compile(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+)\n")
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def report():
+    """Prints the failures and exits with status 1 if there are any."""
+    for failure in failures:
+        print("FAIL:", failure)
+    sys.exit(1 if failures else 0)
 
 
 class Editor:

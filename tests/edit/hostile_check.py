@@ -18,14 +18,7 @@ import tempfile
 import threading
 import time
 
-from editor import Editor
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
+from editor import Editor, check, report
 
 
 def answers_quickly(editor, what, within=2.0):
@@ -291,7 +284,7 @@ def not_regular(program, scratch):
             status, stderr = editor.stop(signal.SIGTERM, timeout=5)
             check(status == 0 and stderr == "", f"SIGTERM after a FIFO: {status} {stderr!r}")
         except AssertionError as e:
-            failures.append(f"SIGTERM after a FIFO: {e}")
+            check(False, f"SIGTERM after a FIFO: {e}")
         check(os.path.exists(path) and not os.path.isfile(path), "a save replaced the FIFO")
 
 
@@ -311,9 +304,7 @@ def main():
         not_regular(program, scratch)
     finally:
         shutil.rmtree(scratch)
-    for failure in failures:
-        print("FAIL:", failure)
-    sys.exit(1 if failures else 0)
+    report()
 
 
 if __name__ == "__main__":
