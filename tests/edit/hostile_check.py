@@ -120,13 +120,20 @@ def idle_connections(editor):
         resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
 
 
+def peak_memory(editor):
+    """The most memory that the editor's process has held, in bytes."""
+    with open(f"/proc/{editor.process.pid}/status") as f:
+        return next(int(l.split()[1]) << 10 for l in f if l.startswith("VmHWM:"))
+
+
 def header_flood(editor):
-    """8 KB header lines without end, as many as 64 MiB, before any token: the editor
-    answers 431 and closes within its 32 KiB of memory for a request's headers."""
+    """Header lines of 8,000 bytes without end, as many as 64 MiB, before any token: the
+    editor answers 431 and closes within its 32 KiB of memory for a request's headers."""
+    before = peak_memory(editor)
     sent = 0
     with socket.create_connection(("127.0.0.1", editor.port), timeout=5) as s:
         s.sendall(f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{editor.port}\r\n".encode())
-        line = b"X-Flood: " + b"a" * 8192 + b"\r\n"
+        line = b"X-Flood: " + b"a" * 7989 + b"\r\n"
         try:
             while sent < 64 << 20:
                 s.sendall(line)
@@ -138,8 +145,9 @@ def header_flood(editor):
             answer = s.recv(200)
         except OSError:
             pass
-    check(status_of(answer) == 431 and sent < 4 << 20,
-          f"a flood of header lines: {answer[:40]!r} after {sent} bytes")
+    grown = peak_memory(editor) - before
+    check(status_of(answer) == 431 and sent < 4 << 20 and grown < 16 << 20,
+          f"a flood of header lines: {answer[:40]!r} after {sent} bytes, {grown} bytes more")
     answers_quickly(editor, "after a flood of header lines")
 
 
