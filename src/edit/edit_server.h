@@ -1,5 +1,5 @@
 // fonttab-edit's session: the font file read, converted and written by fonttab's own code,
-// the page that draws it, and the routes between them; edit_http.h puts them on the
+// the page that draws it, and the routes between them; loopback_server.h puts them on the
 // loopback interface for the holder of a token.
 #ifndef FONTTAB_EDIT_SERVER_H
 #define FONTTAB_EDIT_SERVER_H
