@@ -35,16 +35,20 @@ bool describable(unsigned code) {
 bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
     span.left = span.top = INT64_MAX;
     span.right = span.bottom = INT64_MIN;
-    bool outside = false;
     forEachSetPixel(font, g, [&](std::int64_t column, std::int64_t row) {
         span.left = std::min(span.left, column);
         span.right = std::max(span.right, column);
         span.top = std::min(span.top, row);
         span.bottom = std::max(span.bottom, row);
-        outside =
-            outside || column < 0 || column >= cellWidth || row < 0 || row >= fontHeight(font);
     });
-    return outside;
+    return spanOutside(font, span);
+}
+
+// The cell is a rectangle: some pixel lies outside it exactly when the span does. A span
+// without ink (left INT64_MAX, right INT64_MIN) passes every test.
+bool spanOutside(const BitmapFont& font, const InkSpan& span) {
+    return span.left < 0 || span.right >= cellWidth || span.top < 0 ||
+           span.bottom >= fontHeight(font);
 }
 
 std::string inkText(const InkSpan& span) {
@@ -65,6 +69,8 @@ std::vector<InkSpan> findMisfits(const BitmapFont& font) {
 
 std::string writeDescription(const BitmapFont& font) {
     std::int64_t height = fontHeight(font);
+    if (height < 0 || height > maxFontHeight)
+        return {};
     std::string text = std::to_string(height) + "\n";
     std::string cell;
     for (unsigned code = 0; code < tableCodes; ++code) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,8 +13,8 @@
 #include "command_line.h"
 #include "font_import.h"
 #include "glyph_map.h"
-#include "gzip_input.h"
 #include "text_helpers.h"
+#include "whole_input.h"
 
 #ifndef FONTTAB_VERSION
 #define FONTTAB_VERSION "unknown"
@@ -50,7 +51,10 @@ void report(const char* font, const fonttab::Diagnostic& d) {
 
 // Writes text to standard output and closes it; false, reported, when any of it failed.
 bool writeOutput(std::string_view text) {
-    fonttab::writeText(text);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+        fonttab::complain(program, "standard output: %s", std::strerror(errno));
+        return false;
+    }
     return fonttab::closeStdout(program);
 }
 
@@ -66,11 +70,10 @@ const char* optionValue(std::string_view name, int argc, char* argv[], int& i, b
     return missing ? nullptr : argv[++i];
 }
 
-// Reads the file at path whole into bytes, or standard input for the font's "-"; false,
-// reported under name, when it cannot be opened or read.
-bool readFile(const char* path, bool font, const char* name, std::string& bytes) {
-    std::unique_ptr<std::FILE, fonttab::FileCloser> f(
-        font && std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb"));
+// Reads the stream opened, which is null when it could not be opened, whole into bytes and
+// closes it; false, reported under name, when it could not be opened or read.
+bool readFile(std::FILE* opened, const char* name, std::string& bytes) {
+    std::unique_ptr<std::FILE, fonttab::FileCloser> f(opened);
     if (!f) {
         fonttab::complain(program, "%s: %s", name, std::strerror(errno));
         return false;
@@ -87,7 +90,7 @@ bool readFile(const char* path, bool font, const char* name, std::string& bytes)
 // not be read, 2 for a wrong pair; what went wrong is reported.
 int readMapFile(const char* path, fonttab::GlyphMap& map) {
     std::string text;
-    if (!readFile(path, false, path, text))
+    if (!readFile(std::fopen(path, "rb"), path, text))
         return 1;
     fonttab::Diagnostic failure;
     if (!fonttab::parseMapFile(text, map, failure)) {
@@ -103,7 +106,7 @@ bool importFile(const char* path, bool list, const fonttab::ImportOptions& optio
     // The name that every program gives standard input in its messages.
     const char* font = std::strcmp(path, "-") == 0 ? "standard input" : path;
     std::string bytes;
-    if (!readFile(path, true, font, bytes))
+    if (!readFile(std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb"), font, bytes))
         return false;
     fonttab::ImportResult result = list ? fonttab::listFont(std::move(bytes), options)
                                         : fonttab::importFont(std::move(bytes), options);
@@ -180,7 +183,8 @@ Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, c
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+// An allocation that fails anywhere ends the program here, cleanly.
+int main(int argc, char* argv[]) try {
     fonttab::ImportOptions options;
     const char* font = nullptr;
     switch (Action action = parseArguments(argc, argv, options, font)) {
@@ -199,5 +203,8 @@ int main(int argc, char* argv[]) {
     case Action::list:
         return importFile(font, action == Action::list, options) ? 0 : 1;
     }
+    return 1;
+} catch (const std::bad_alloc&) {
+    fonttab::complain(program, "out of memory");
     return 1;
 }
