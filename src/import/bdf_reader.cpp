@@ -62,21 +62,6 @@ int hexDigit(char c) {
     return -1;
 }
 
-// A property's value as a string: the text between its quotes, with each doubled quote
-// one, or the bare word of a property written without them.
-std::string propertyString(std::string_view args) {
-    std::string_view text = trimmed(args);
-    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
-        return std::string(nextWord(text));
-    std::string value;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        value += text[i];
-        if (text[i] == '"' && text[i + 1] == '"')
-            ++i;
-    }
-    return value;
-}
-
 // Where the reader is: the parts of a BDF font follow each other in this order.
 enum class Section { header, properties, glyphs, glyph, bitmap, done };
 
@@ -189,9 +174,9 @@ bool Reader::properties(std::string_view keyword, std::string_view args) {
         (keyword == "FONT_ASCENT" ? ascent : descent) = value;
         metricsLine = lineNum;
     } else if (keyword == "CHARSET_REGISTRY") {
-        registry = propertyString(args);
+        registry = bdfPropertyString(args);
     } else if (keyword == "CHARSET_ENCODING") {
-        encoding = propertyString(args);
+        encoding = bdfPropertyString(args);
     } else if (keyword == "CHARS" || keyword == "STARTCHAR" || keyword == "ENDFONT") {
         return fail(std::string(keyword) + " inside the properties of line " +
                     std::to_string(propertiesLine) + ", which have no ENDPROPERTIES");
@@ -346,6 +331,19 @@ bool Reader::end() {
 }
 
 } // namespace
+
+std::string bdfPropertyString(std::string_view args) {
+    std::string_view text = trimmed(args);
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+        return std::string(nextWord(text));
+    std::string value;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        value += text[i];
+        if (text[i] == '"' && text[i + 1] == '"')
+            ++i;
+    }
+    return value;
+}
 
 bool looksLikeBdf(std::string_view bytes) {
     std::string_view keyword = "STARTFONT";

@@ -17,7 +17,7 @@ namespace fonttab {
 // ink, for a listing, which shows no pixels and so holds no more than one bitmap at a time.
 enum class Keep { bitmaps, inkSpans };
 
-// What a message says of a height out of range: "a font description holds 1 to 255".
+// What a message says of a height out of range: the rows that a font description holds.
 std::string heightLimitText();
 
 class FontBuilder {

@@ -143,6 +143,16 @@ const CodePointCase codePointCases[] = {
      {"65", "200"},
      {},
      {65}},
+    {"the registry's name in any case: iso10646 is ISO 10646",
+     charset("\"iso10646\"", "\"1\""),
+     {"65", "8594"},
+     {{'A', 0}, {0x2192, 1}},
+     {65, 8594}},
+    {"only letters fold: a control byte is not the digit that it is 0x20 below",
+     charset("\"ISO1064\x16\"", "\"1\""),
+     {"65", "8594"},
+     {},
+     {65}},
     {"ISO646.1991-IRV is ASCII",
      charset("\"ISO646.1991\"", "\"IRV\""),
      {"65", "200"},
@@ -179,6 +189,19 @@ TEST(ReadBdf, GivesCodePointsByTheCharacterSetAndKeepsTheGlyphsThatSomethingTake
             codes.push_back(g.code.value_or(UINT32_MAX));
         EXPECT_EQ(codes, c.codes) << c.what;
     }
+}
+
+TEST(BdfPropertyString, TakesTheTextBetweenTheQuotesWithEachDoubledQuoteOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {" \"ISO10646\"", "ISO10646"},
+        {"\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"\"\"\"\"", "\""},
+        {"\"\"", ""},
+        {"\t KOI8 \t", "KOI8"},
+        {"\"unclosed", "\"unclosed"},
+    };
+    for (const auto& [args, value] : cases)
+        EXPECT_EQ(fonttab::bdfPropertyString(args), value) << args;
 }
 
 struct BadCase {
