@@ -55,7 +55,7 @@ std::optional<std::size_t> FontBuilder::add(Glyph&& glyph, std::optional<unsigne
         InkSpan span;
         inkOutside(font_, glyph.bitmap, span);
         glyph.ink = span;
-        glyph.bitmap.bits = {};
+        std::vector<std::uint8_t>().swap(glyph.bitmap.bits); // its memory too, not only its size
     }
     std::size_t index = font_.glyphs.size();
     font_.glyphs.push_back(std::move(glyph));
