@@ -87,7 +87,7 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out) 
     in.reset();
     // The second reading, into the glyphs, reports the same diagnostics once more.
     output::diagnostics = ignored.file.get();
-    out.glyphs = EditGlyphs{};
+    out.glyphs = DescriptionGlyphs{};
     File again = reading();
     if (again)
         readDescription(again.get(), path, out.glyphs);
@@ -99,7 +99,7 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out) 
     return flushed && again;
 }
 
-BitmapFont toBitmapFont(const EditGlyphs& glyphs) {
+BitmapFont toBitmapFont(const DescriptionGlyphs& glyphs) {
     BitmapFont font;
     font.ascent = glyphs.pixelHeight;
     for (unsigned code = 0; code < tableCodes; ++code) {
@@ -119,7 +119,7 @@ BitmapFont toBitmapFont(const EditGlyphs& glyphs) {
     return font;
 }
 
-json glyphsToJson(const EditGlyphs& glyphs) {
+json glyphsToJson(const DescriptionGlyphs& glyphs) {
     json list = json::array();
     for (unsigned code = 0; code < tableCodes; ++code) {
         if (!glyphs.present[code])
@@ -145,8 +145,8 @@ bool smallNumber(const json& object, const char* key, unsigned most, unsigned& v
 
 } // namespace
 
-bool glyphsFromJson(const json& font, EditGlyphs& glyphs, std::string& reason) {
-    glyphs = EditGlyphs{};
+bool glyphsFromJson(const json& font, DescriptionGlyphs& glyphs, std::string& reason) {
+    glyphs = DescriptionGlyphs{};
     unsigned height = 0;
     if (!font.is_object() || !smallNumber(font, "height", 255, height)) {
         reason = "the font needs a height from 0 to 255";
@@ -279,7 +279,7 @@ void sendError(httplib::Response& res, int status, const std::string& message) {
 
 // The rendering of glyphs as the page shows it: what fonttab makes of the description
 // that the writer writes of them, and that description; false when rendering fails.
-bool renderGlyphs(const EditSession& session, const EditGlyphs& glyphs, Rendering& rendering,
+bool renderGlyphs(const EditSession& session, const DescriptionGlyphs& glyphs, Rendering& rendering,
                   std::string& description) {
     description = writeDescription(toBitmapFont(glyphs));
     return renderDescription(description, session.path.c_str(), rendering);
@@ -292,7 +292,7 @@ json renderingJson(const Rendering& r) {
 
 // The font of a request's body {"font": ...}; false after answering a malformed one.
 bool requestFont(const httplib::Request& req, httplib::Response& res, json& body,
-                 EditGlyphs& glyphs) {
+                 DescriptionGlyphs& glyphs) {
     body = json::parse(req.body, nullptr, false);
     std::string reason = "the body is no JSON object";
     if (!body.is_discarded() && body.is_object() && body.contains("font") &&
@@ -312,7 +312,7 @@ void getFont(EditSession& session, httplib::Response& res) {
         rendered = renderDescription(session.bytes, session.path.c_str(), rendering);
     } else {
         // A new font: the sample font's height, and no glyphs yet.
-        EditGlyphs empty;
+        DescriptionGlyphs empty;
         empty.pixelHeight = 8;
         std::string description;
         rendered = renderGlyphs(session, empty, rendering, description);
@@ -336,7 +336,7 @@ void getFont(EditSession& session, httplib::Response& res) {
 // when the answer, an error, has been given.
 bool renderRequest(const EditSession& session, const httplib::Request& req, httplib::Response& res,
                    json& body, Rendering& rendering, std::string& description) {
-    auto glyphs = std::make_unique<EditGlyphs>();
+    auto glyphs = std::make_unique<DescriptionGlyphs>();
     if (!requestFont(req, res, body, *glyphs))
         return false;
     if (renderGlyphs(session, *glyphs, rendering, description))

@@ -180,7 +180,7 @@ void checkSheet(const std::uint8_t* data, std::size_t size, bool tableOk, const 
     static char none;
     std::FILE* in = fmemopen(
         size != 0 ? static_cast<void*>(const_cast<std::uint8_t*>(data)) : &none, size, "r");
-    auto glyphs = std::make_unique<fonttab::SheetGlyphs>();
+    auto glyphs = std::make_unique<fonttab::DescriptionGlyphs>();
     Captured err;
     std::FILE* realErr = stderr;
     stderr = err.stream;
