@@ -197,6 +197,28 @@ TEST(ImportFont, ReadsAGzipStreamAsWhatItHolds) {
     }
 }
 
+TEST(WriteDescription, WritesNoCellOfAHeightItCannotHold) {
+    // An ascent and descent whose sum is the height; a glyph at 'A' with one set pixel.
+    const struct {
+        std::int32_t ascent, descent;
+        std::string description;
+    } cases[] = {
+        {-1, 0, ""},
+        {200, 56, ""},
+        {INT32_MAX, INT32_MAX, ""},
+        {0, 0, "0\nA\n"},
+        {1, 0, "1\nA\n#......\n"},
+    };
+    for (const auto& c : cases) {
+        fonttab::BitmapFont font;
+        font.ascent = c.ascent;
+        font.descent = c.descent;
+        font.glyphs.push_back({'A', {1, 1, 0, 0, {0x80}}, std::nullopt});
+        font.table['A'] = 0;
+        EXPECT_EQ(fonttab::writeDescription(font), c.description) << c.ascent << "+" << c.descent;
+    }
+}
+
 TEST(Describable, IsEveryTableCodeButNulAndTheLineEnds) {
     std::vector<unsigned> not_;
     for (unsigned code = 0; code < 0x100; ++code)
