@@ -87,7 +87,7 @@ struct BitmapFont {
     std::array<std::optional<std::size_t>, tableCodes> table;
 };
 
-// The code points whose glyphs a reader keeps: every one, for a listing, or those below
+// The code points whose glyphs a FontBuilder keeps: every one, for a listing, or those below
 // tableCodes and those of only (sorted), for an import, which needs no others.
 struct KeptCodePoints {
     bool all = true;

@@ -14,7 +14,8 @@ FontBuilder::FontBuilder(KeptCodePoints wanted, Keep what)
     : wanted_(std::move(wanted)), what_(what) {}
 
 bool FontBuilder::setHeight(std::int64_t ascent, std::int64_t descent) {
-    if (!heightFits(ascent, descent) || ascent < INT32_MIN || ascent > INT32_MAX)
+    if (!heightFits(ascent, descent) || ascent < INT32_MIN || ascent > INT32_MAX ||
+        descent < INT32_MIN || descent > INT32_MAX)
         return false;
     font_.ascent = static_cast<std::int32_t>(ascent);
     font_.descent = static_cast<std::int32_t>(descent);
