@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "font_import.h"
 #include "glyph_map.h"
+#include "import_text.h"
 #include "text_helpers.h"
 #include "whole_input.h"
 
@@ -120,7 +121,7 @@ fonttab::Grammar grammar(Arguments& arguments) {
                  int pixels = 0;
                  if (!fonttab::parseDecimal(value, 1, 255, pixels)) {
                      fonttab::complain(program, "bad size %s: give pixels per em, 1 to 255",
-                                       fonttab::quoted(value).c_str());
+                                       fonttab::excerpt(value).c_str());
                      return Parsed::usageError;
                  }
                  options.pixelSize = static_cast<unsigned>(pixels);

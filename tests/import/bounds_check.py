@@ -4,7 +4,7 @@
   the one being read, and an allocation that fails ends the program with "out of memory"
   and status 1, never an abort;
 - text from outside that its messages quote or name is cut after 40 bytes, however large:
-  in a map file's pairs, in a font table's values and names, and in --table.
+  in a map file's pairs, in a font table's values and names, and in --table and --size.
 
 usage: bounds_check.py [--no-cap] FONTTAB_IMPORT TINY_BDF
 
@@ -72,6 +72,12 @@ def main():
          ["--table", "other", "name.inc"], 1, "",
          "fonttab-import: name.inc: no table named 'other': the input holds the table " +
          "n" * 40 + "...\n"),
+        ("a 100 KB value of --size is cut",
+         {}, None, ["--size", long_name, tiny], 2, "",
+         "fonttab-import: bad size '" + "m" * 40 + "...': give pixels per em, 1 to 255\n"
+         "usage: fonttab-import [--clip] [--size PX] [--map CODE=U+XXXX,...] [--map-file FILE]\n"
+         "                      [--table NAME] FONT\n"
+         "       fonttab-import --list [--size PX] FONT\n"),
         ("a 100 KB name under --table is cut",
          {"t.inc": "uint8_t t[128][1] = {{0}};\n"}, None, ["--table", long_name, "t.inc"], 1, "",
          "fonttab-import: t.inc: no table named '" + "m" * 40 +
