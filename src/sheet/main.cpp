@@ -70,7 +70,7 @@ bool drawSheet(const Options& options) {
     // The reading names the description in its read errors, which then start with the
     // program's name as its other messages do; its diagnostics of the format are fonttab's.
     std::string readName = std::string(program) + ": " + name;
-    auto glyphs = std::make_unique<SheetGlyphs>();
+    auto glyphs = std::make_unique<DescriptionGlyphs>();
     bool read = readDescription(in, readName.c_str(), *glyphs);
     if (!fromStdin)
         std::fclose(in); // only read: a failure to close it loses nothing
