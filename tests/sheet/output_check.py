@@ -10,6 +10,7 @@ usage: output_check.py FONTTAB_SHEET DESCRIPTION
 import os
 import pty
 import resource
+import shutil
 import signal
 import stat
 import subprocess
@@ -18,10 +19,17 @@ import tempfile
 import threading
 import time
 
-sheet, description = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 root = os.geteuid() == 0
 nobody = 65534
 failures = []
+
+# The cases run as nobody must reach the program and the description wherever the checkout
+# lies, also below a directory of mode 0700: they run copies in a directory open to all.
+shared = tempfile.TemporaryDirectory()
+os.chmod(shared.name, 0o755)
+sheet, description = (shutil.copy(path, shared.name) for path in sys.argv[1:3])
+os.chmod(sheet, 0o755)
+os.chmod(description, 0o644)
 
 
 def expect(case, ok, what):
