@@ -16,7 +16,9 @@ endfunction()
 #   PACKAGE <find_package arguments...>   find_package(), which gives its own targets;
 #   PKG_CONFIG <module>                   pkg-config, giving PkgConfig::<MODULE> (upper case,
 #                                         "-" as "_");
-#   LIBRARY <name> HEADER <header>        a plain library and header, giving fonttab::<name>.
+#   LIBRARY <name> HEADER <header>        a plain library and header, giving fonttab::<name>,
+#                                         hidden, as find_package() is, by
+#                                         CMAKE_DISABLE_FIND_PACKAGE_<name>.
 # What is not found is added to FONTTAB_MISSING_<COMPANION> for fonttab_add_companion().
 function(fonttab_requires companion name)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "DEBIAN;PKG_CONFIG;LIBRARY;HEADER" "PACKAGE")
@@ -36,7 +38,7 @@ function(fonttab_requires companion name)
       pkg_check_modules(${prefix} QUIET IMPORTED_TARGET ${arg_PKG_CONFIG})
       set(found ${${prefix}_FOUND})
     endif()
-  else()
+  elseif(NOT CMAKE_DISABLE_FIND_PACKAGE_${arg_LIBRARY})
     find_library(FONTTAB_${arg_LIBRARY}_LIBRARY ${arg_LIBRARY})
     find_path(FONTTAB_${arg_LIBRARY}_INCLUDE_DIR ${arg_HEADER})
     if(FONTTAB_${arg_LIBRARY}_LIBRARY AND FONTTAB_${arg_LIBRARY}_INCLUDE_DIR)

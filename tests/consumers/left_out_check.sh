@@ -17,7 +17,7 @@ hidden() { # BUILD_DIR [CMAKE OPTION...]
     PKG_CONFIG_LIBDIR=$work/no-modules PKG_CONFIG_PATH= cmake -S "$source" -B "$dir" \
         -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON -DCMAKE_DISABLE_FIND_PACKAGE_Freetype=ON \
         -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON \
-        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON "$@"
+        -DCMAKE_DISABLE_FIND_PACKAGE_unistring=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON "$@"
 }
 
 if ! (unset CI; hidden "$work/build") >"$work/log" 2>&1; then
@@ -28,7 +28,8 @@ fi
 for want in "fonttab-import left out: .*zlib not found (Debian: zlib1g-dev)" \
     "fonttab-import left out: .*FreeType not found (Debian: libfreetype-dev)" \
     "fonttab-sheet left out: .*libpng not found (Debian: libpng-dev)" \
-    "fonttab-edit left out: .*cpp-httplib not found (Debian: libcpp-httplib-dev)" \
+    "fonttab-import left out: .*libunistring not found (Debian: libunistring-dev)" \
+    "fonttab-edit left out: .*libmicrohttpd not found (Debian: libmicrohttpd-dev)" \
     "fonttab-edit left out: .*nlohmann-json not found (Debian: nlohmann-json3-dev)" \
     "the unit tests left out: GoogleTest not found (Debian: libgtest-dev"; do
     grep -q "^-- $want" "$work/log" || fail "configure does not say: $want"
