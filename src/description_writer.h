@@ -40,6 +40,10 @@ std::vector<InkSpan> findMisfits(const BitmapFont& font);
 // that takes a glyph, by ascending code. Set pixels outside the cell are left out.
 std::string writeDescription(const BitmapFont& font);
 
+// A row of a glyph block as the writer draws it, without its line end: "#" for each set
+// pixel of bits and "." for each clear one, the leftmost pixel bit 0.
+std::string descriptionRow(unsigned bits);
+
 // A code below 0x100 in two hexadecimal digits: 0x0a.
 std::string codeHex(unsigned code);
 

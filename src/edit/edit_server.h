@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "edit_document.h"
 #include "font_table.h"
-#include "glyph_bitmap.h"
 
 namespace httplib {
 class Server;
@@ -41,16 +41,6 @@ struct Rendering {
 // streams cannot be made. One rendering runs at a time: the converter's buffers are shared.
 bool renderDescription(std::string_view text, const char* path, Rendering& out);
 
-// The glyphs as the description writer takes them: a cell of 7 columns and the glyphs'
-// rows, every glyph's bitmap filling it.
-BitmapFont toBitmapFont(const EditGlyphs& glyphs);
-
-// The page's JSON of a font: {"height": 0 to 255, "glyphs": [{"code": 0 to 127, "rows":
-// [0 to 127, at most 255 of them]}]}, each code at most once, the leftmost pixel in bit 0.
-nlohmann::json glyphsToJson(const EditGlyphs& glyphs);
-// Reads that JSON into glyphs; false with the reason when it is not of that shape.
-bool glyphsFromJson(const nlohmann::json& font, EditGlyphs& glyphs, std::string& reason);
-
 // The file being edited and the bytes it held when it was last loaded or saved, against
 // which a save finds a change on disk.
 struct EditSession {
@@ -61,6 +51,7 @@ struct EditSession {
     bool exists = false;
     std::string bytes;
     std::uint64_t revision = 0; // counts the versions of the file this session has seen
+    Document loaded;            // bytes as the page gets them, whose lines a save keeps
 };
 
 // The most that the file may hold: far above the largest valid description (125 glyphs of
