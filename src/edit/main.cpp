@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include "command_line.h"
+#include "edit_file.h"
 #include "edit_server.h"
 
 #ifndef FONTTAB_VERSION
@@ -97,6 +98,11 @@ bool serve(const Options& options) {
 
     EditSession session;
     session.path = options.file;
+    std::string where;
+    if (!canSave(session.path, where)) {
+        complain(program, "%s: %s", where.c_str(), std::strerror(errno));
+        return false;
+    }
     if (!loadSession(session)) {
         complain(program, "%s: %s", options.file, std::strerror(errno));
         return false;
@@ -107,9 +113,12 @@ bool serve(const Options& options) {
         return false;
     }
     httplib::Server server;
+    errno = 0;
     session.port = bindLoopback(server, options.port);
     if (session.port < 0) {
-        complain(program, "cannot listen on 127.0.0.1:%d", options.port);
+        int error = errno;
+        complain(program, "cannot listen on 127.0.0.1:%d: %s", options.port,
+                 error != 0 ? std::strerror(error) : "the system gave no reason");
         return false;
     }
     addEditRoutes(server, session);
