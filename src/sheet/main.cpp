@@ -25,11 +25,15 @@ namespace fonttab {
 namespace {
 
 const char program[] = "fonttab-sheet";
-const char usage[] = "usage: fonttab-sheet [--scale N] [-o FILE] DESCRIPTION\n";
+const char usage[] =
+    "usage: fonttab-sheet [--scale N] [--text TEXT [--text-only]] [-o FILE] DESCRIPTION\n";
 const char help[] = "Draws the font description DESCRIPTION ('-' for standard input) as a PNG\n"
                     "glyph sheet: the 128 codes in 8 rows of 16 cells.\n"
                     "\n"
                     "  --scale N   draw each glyph pixel as N by N pixels, 1 to 32 (default 4)\n"
+                    "  --text TEXT draw TEXT in the font under the sheet; \\xHH is the code\n"
+                    "              0xHH, \\\\ a backslash\n"
+                    "  --text-only draw the text alone, without the sheet\n"
                     "  -o FILE     write the PNG to FILE instead of standard output\n"
                     "  --help      show this help and exit\n"
                     "  --version   show the version and exit\n";
@@ -38,6 +42,8 @@ struct Options {
     int scale = defaultScale;
     const char* output = nullptr; // standard output
     const char* description = nullptr;
+    const char* text = nullptr; // no line of text
+    bool textOnly = false;
 };
 
 enum class Action { draw, help, version, usageError };
@@ -61,6 +67,18 @@ Action parseArguments(int argc, char* argv[], Options& options) {
             return Action::help;
         if (arg == "--version")
             return Action::version;
+        if (arg == "--text-only") {
+            options.textOnly = true;
+            continue;
+        }
+        if (arg == "--text" || arg.substr(0, 7) == "--text=") {
+            if (arg == "--text" && i + 1 == argc) {
+                complain(program, "option '--text' needs a value");
+                return Action::usageError;
+            }
+            options.text = arg == "--text" ? argv[++i] : argv[i] + 7;
+            continue;
+        }
         bool scale = arg == "--scale" || arg.substr(0, 8) == "--scale=";
         if (!scale && arg.substr(0, 2) != "-o") {
             complain(program, "unknown option '%s'", argv[i]);
@@ -85,6 +103,10 @@ Action parseArguments(int argc, char* argv[], Options& options) {
     if (operands != 1) {
         complain(program, "%s",
                  operands == 0 ? "no description given" : "more than one description given");
+        return Action::usageError;
+    }
+    if (options.textOnly && options.text == nullptr) {
+        complain(program, "option '--text-only' needs '--text'");
         return Action::usageError;
     }
     return Action::draw;
@@ -115,19 +137,29 @@ bool drawSheet(const Options& options) {
     if (!read)
         return false;
 
-    SheetLayout layout = sheetLayout(glyphs->pixelHeight, options.scale);
+    std::string text = options.text ? textCodes(options.text) : std::string();
+    SheetLayout layout =
+        sheetLayout(glyphs->pixelHeight, options.scale, text.size(), options.textOnly);
     if (!fitsSheetLimit(layout)) {
+        int largest =
+            largestFittingScale(glyphs->pixelHeight, options.scale, text.size(), options.textOnly);
+        if (largest == 0) {
+            complain(program,
+                     "%s: the text of %zu codes is too long for a picture of at most %zu "
+                     "pixels each way",
+                     name, text.size(), maxSheetSide);
+            return false;
+        }
         complain(program,
                  "%s: at --scale %d the sheet would be %zu x %zu pixels, more than %zu each way; "
                  "--scale %d is the largest that fits",
-                 name, options.scale, layout.width, layout.height, maxSheetSide,
-                 largestFittingScale(glyphs->pixelHeight, options.scale));
+                 name, options.scale, layout.width, layout.height, maxSheetSide, largest);
         return false;
     }
 
     std::string reason;
     if (toStdout) {
-        if (writeSheetPng(stdout, *glyphs, layout, basic_8, reason))
+        if (writeSheetPng(stdout, *glyphs, layout, basic_8, reason, text))
             return true;
         complain(program, "standard output: %s", reason.c_str());
         return false;
@@ -137,7 +169,7 @@ bool drawSheet(const Options& options) {
         complain(program, "%s: %s", options.output, out.reason.c_str());
         return false;
     }
-    if (!writeSheetPng(out.file, *glyphs, layout, basic_8, reason)) {
+    if (!writeSheetPng(out.file, *glyphs, layout, basic_8, reason, text)) {
         complain(program, "%s: %s", options.output, reason.c_str());
         return false;
     }
