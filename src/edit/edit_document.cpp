@@ -258,6 +258,7 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
             // The last block of a file may end early; its rows beyond stay unwritten while
             // they stay clear.
             if (last && loadedGlyph && r >= loadedGlyph->rows.size() &&
+                loadedGlyph->rows.size() < loaded.height &&
                 std::all_of(g.rows.begin() + std::min(r, g.rows.size()), g.rows.end(),
                             [](const DocumentRow& rest) {
                                 return rest.kind == DocumentRow::drawn && rest.bits == 0;

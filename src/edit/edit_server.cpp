@@ -236,6 +236,19 @@ void postRender(EditSession& session, const httplib::Request& req, httplib::Resp
         sendJson(res, 200, renderingJson(*rendering));
 }
 
+// Reads the request's font again as the file it would make, which places lines that
+// became glyph blocks, after a change of the height say, in their blocks.
+void postRead(EditSession& session, const httplib::Request& req, httplib::Response& res) {
+    json body;
+    Document doc;
+    if (!requestFont(req, res, body, doc))
+        return;
+    std::lock_guard lock(session.mutex);
+    sendJson(res, 200,
+             {{"font", documentToJson(
+                           parseDocument(composeDocument(doc, session.loaded, true, nullptr)))}});
+}
+
 // Writes text to the session's file through a temporary file renamed onto it.
 bool writeFile(const EditSession& session, const std::string& text, std::string& reason) {
     OutputFile out;
@@ -410,6 +423,9 @@ void addEditRoutes(httplib::Server& server, EditSession& session) {
     }
     server.Get("/api/font", [&session](const httplib::Request&, httplib::Response& res) {
         getFont(session, res);
+    });
+    server.Post("/api/read", [&session](const httplib::Request& req, httplib::Response& res) {
+        postRead(session, req, res);
     });
     server.Post("/api/render", [&session](const httplib::Request& req, httplib::Response& res) {
         postRender(session, req, res);

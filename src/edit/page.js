@@ -49,15 +49,17 @@ function faulty(glyph) {
   return false;
 }
 
-function fontJson() {
+// The font as the program takes it, with the rows of height rows (the font's own unless
+// given).
+function fontJson(height = font.height) {
   const glyphs = [];
   for (const [code, g] of [...font.glyphs].sort((a, b) => a[0] - b[0])) {
-    const rows = Array.from(g.rows.subarray(0, font.height));
-    for (const [row, text] of g.texts) if (row < font.height) rows[row] = text;
+    const rows = Array.from(g.rows.subarray(0, height));
+    for (const [row, text] of g.texts) if (row < height) rows[row] = text;
     glyphs.push({ code, rows });
   }
   const texts = font.texts.map((t) => ({ after: t.after, text: t.text }));
-  return { height: font.height, heightLine: font.heightLine, glyphs, texts };
+  return { height, heightLine: font.heightLine, glyphs, texts };
 }
 
 function setFont(json) {
@@ -586,8 +588,29 @@ function setHeight() {
   }
   if (height === font.height && font.heightLine === String(height)) return;
   touchFont();
+  const before = font.height;
   font.height = height;
   font.heightLine = String(height);
+  // With lines to mend, the new height may place them in blocks: the file, its blocks as
+  // they stand and the new height line, is read again.
+  if (font.texts.length > 0 || [...font.glyphs.values()].some(faulty)) readAgain(before);
+  else commit();
+}
+
+// Has the program read the font again as the file it would make, its blocks of height
+// rows, as part of the current step: lines mended as text become rows and glyph blocks
+// where they now stand.
+async function readAgain(height = font.height) {
+  touchFont();
+  for (const code of font.glyphs.keys()) touch(code);
+  const { status, json } = await api("/api/read", { font: fontJson(height) });
+  if (status !== 200) {
+    setStatus(json.error || `The program answered ${status}.`, true);
+    commit();
+    return;
+  }
+  for (const g of json.font.glyphs) touch(g.code);
+  setFont(json.font);
   commit();
 }
 
@@ -655,7 +678,8 @@ function drawPreview() {
     canvas.width = width;
     canvas.height = height;
   }
-  const scale = Math.max(1, Math.min(4, Math.floor(64 / height)));
+  // Drawn 2 to 4 times over for low fonts, and no higher than 96 pixels for tall ones.
+  const scale = height > 96 ? 96 / height : Math.max(1, Math.min(4, Math.floor(64 / height)));
   canvas.style.width = width * scale + "px";
   canvas.style.height = height * scale + "px";
   const context = canvas.getContext("2d");
@@ -854,6 +878,7 @@ function wireControls() {
   $("add").addEventListener("click", addGlyph);
   $("remove").addEventListener("click", removeGlyph);
   $("set-height").addEventListener("click", setHeight);
+  $("read-again").addEventListener("click", () => readAgain());
   $("height").addEventListener("keydown", (event) => {
     if (event.key !== "Enter") return;
     event.preventDefault();

@@ -139,6 +139,24 @@ def rejected(driver, tools, scratch):
         page.wait(lambda: page.cell_levels(0x42) != [200], "glyph B back after an undo")
         editor.stop()
 
+    # A wrong height: each block's last row stands where the next block should begin, shown
+    # as a line to mend; the right height, applied by Enter, reads them back into the blocks.
+    write(path, b"7" + sample[1:])
+    with Editor(tools["edit"], "mid.txt", cwd=scratch) as editor:
+        page = Page(driver, editor.url, "does not accept")
+        check(page.find("texts-area").is_displayed(), "no lines to mend after a wrong height")
+        check(page.find("text-0").get_property("value") == sample.split(b"\n")[9].decode() + "\n",
+              f"the line after the first block: {page.find('text-0').get_property('value')!r}")
+        field = page.find("height")
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys("8", Keys.ENTER)
+        page.wait(lambda: page.text("table") == want_table, "the table at the right height")
+        check(not page.find("texts-area").is_displayed(), "lines to mend at the right height")
+        page.click("save")
+        page.wait_status("Saved")
+        check(read(path) == sample, "the file at the right height is not the sample byte for byte")
+        editor.stop()
+
 
 def undo(driver, tools, scratch):
     path = os.path.join(scratch, "basic.txt")

@@ -130,48 +130,64 @@ TEST_P(EditMend, KeepsEveryLineItDoesNotChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditMend,
-    testing::Values(Mend{"a typo mended as text, in CRLF lines",
-                         "2\r\nA\r\n1.....1\r\n#..#..\r\nB\r\n##.....\r\n.......",
-                         [](Document& doc) {
-                             ASSERT_EQ(row(doc, 'A', 1).kind, DocumentRow::text);
-                             EXPECT_EQ(row(doc, 'A', 1).line, "#..#..\r\n");
-                             row(doc, 'A', 1) = {DocumentRow::text, 0, "#..#..#"};
-                         },
-                         "2\r\nA\r\n1.....1\r\n#..#..#\r\nB\r\n##.....\r\n.......",
-                         "2\r\nA\r\n1.....1\r\n#..#..#\r\nB\r\n##.....\r\n.......",
-                         {}},
-                    Mend{"a typo left, and a pixel drawn in the next glyph",
-                         "2\nA\n1.....1\n#..#..\nB\n##.....\n.......\n",
-                         [](Document& doc) { row(doc, 'B', 1).bits = 0x40; },
-                         "2\nA\n1.....1\n#..#..\nB\n##.....\n......#\n",
-                         "2\nB\n##.....\n......#\n",
-                         {"glyph block 0x41 'A' (lines 2 to 4)"}},
-                    Mend{"blocks one row short of the height, and the height mended",
-                         "3\nA\n#......\n.#.....\nB\n..#....\n...#...\n",
-                         [](Document& doc) {
-                             EXPECT_EQ(row(doc, 'A', 2).kind, DocumentRow::missing);
-                             doc.height = 2;
-                             doc.heightLine = "2";
-                         },
-                         "2\nA\n#......\n.#.....\nB\n..#....\n...#...\n",
-                         "2\nA\n#......\n.#.....\nB\n..#....\n...#...\n",
-                         {}},
-                    Mend{"lines where no block can begin, and a block cut short by the next",
-                         "1\nB\n#......\nA\n.#.....\n\nC\nD\n.......\n",
-                         [](Document& doc) { EXPECT_EQ(doc.texts.size(), 1u); },
-                         "1\nB\n#......\nA\n.#.....\n\nC\nD\n.......\n",
-                         "1\nB\n#......\nD\n.......\n",
-                         {"lines 4 to 6: 'A' and more", "glyph block 0x43 'C' (line 7)"}},
-                    Mend{"a height line without a height, and a last line without its end",
-                         "eight\nA\n#......\n#......\nB\n.......\n#......",
-                         [](Document& doc) {
-                             EXPECT_FALSE(doc.heightRead);
-                             EXPECT_EQ(doc.height, 2);
-                             doc.glyphs.push_back({'C', {{DocumentRow::drawn, 0x7f, {}}}, {}});
-                         },
-                         "eight\nA\n#......\n#......\nB\n.......\n#......\nC\n#######\n.......\n",
-                         "2\nA\n#......\n#......\nB\n.......\n#......\nC\n#######\n.......\n",
-                         {"line 1: 'eight', written as '2'"}}),
+    testing::Values(
+        Mend{"a typo mended as text, in CRLF lines",
+             "2\r\nA\r\n1.....1\r\n#..#..\r\nB\r\n##.....\r\n.......",
+             [](Document& doc) {
+                 ASSERT_EQ(row(doc, 'A', 1).kind, DocumentRow::text);
+                 EXPECT_EQ(row(doc, 'A', 1).line, "#..#..\r\n");
+                 row(doc, 'A', 1) = {DocumentRow::text, 0, "#..#..#"};
+             },
+             "2\r\nA\r\n1.....1\r\n#..#..#\r\nB\r\n##.....\r\n.......",
+             "2\r\nA\r\n1.....1\r\n#..#..#\r\nB\r\n##.....\r\n.......",
+             {}},
+        Mend{"a typo left, and a pixel drawn in the next glyph",
+             "2\nA\n1.....1\n#..#..\nB\n##.....\n.......\n",
+             [](Document& doc) { row(doc, 'B', 1).bits = 0x40; },
+             "2\nA\n1.....1\n#..#..\nB\n##.....\n......#\n",
+             "2\nB\n##.....\n......#\n",
+             {"glyph block 0x41 'A' (lines 2 to 4)"}},
+        Mend{"blocks one row short of the height, and the height mended",
+             "3\nA\n#......\n.#.....\nB\n..#....\n...#...\n",
+             [](Document& doc) {
+                 EXPECT_EQ(row(doc, 'A', 2).kind, DocumentRow::missing);
+                 doc.height = 2;
+                 doc.heightLine = "2";
+             },
+             "2\nA\n#......\n.#.....\nB\n..#....\n...#...\n",
+             "2\nA\n#......\n.#.....\nB\n..#....\n...#...\n",
+             {}},
+        Mend{"lines where no block can begin, and a block cut short by the next",
+             "1\nB\n#......\nA\n.#.....\n\nC\nD\n.......\n",
+             [](Document& doc) { EXPECT_EQ(doc.texts.size(), 1u); },
+             "1\nB\n#......\nA\n.#.....\n\nC\nD\n.......\n",
+             "1\nB\n#......\nD\n.......\n",
+             {"lines 4 to 6: 'A' and more", "glyph block 0x43 'C' (line 7)"}},
+        Mend{"a raised height: the last block gets its new rows, unless the file cut it short",
+             "1\nA\n#......\n",
+             [](Document& doc) {
+                 doc.height = 2;
+                 doc.heightLine = "2";
+             },
+             "2\nA\n#......\n.......\n",
+             "2\nA\n#......\n.......\n",
+             {}},
+        Mend{"a last block cut short by the end of the file stays as short",
+             "2\nA\n#......\n.#.....\nB\n#......\n",
+             [](Document&) {},
+             "2\nA\n#......\n.#.....\nB\n#......\n",
+             "2\nA\n#......\n.#.....\nB\n#......\n",
+             {}},
+        Mend{"a height line without a height, and a last line without its end",
+             "eight\nA\n#......\n#......\nB\n.......\n#......",
+             [](Document& doc) {
+                 EXPECT_FALSE(doc.heightRead);
+                 EXPECT_EQ(doc.height, 2);
+                 doc.glyphs.push_back({'C', {{DocumentRow::drawn, 0x7f, {}}}, {}});
+             },
+             "eight\nA\n#......\n#......\nB\n.......\n#......\nC\n#######\n.......\n",
+             "2\nA\n#......\n#......\nB\n.......\n#......\nC\n#######\n.......\n",
+             {"line 1: 'eight', written as '2'"}}),
     [](const testing::TestParamInfo<Mend>& info) { return std::to_string(info.index); });
 
 // A rendering captures fonttab's output and diagnostics whole, and leaves the standard
