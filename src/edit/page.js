@@ -886,14 +886,16 @@ function wireControls() {
   });
   $("preview-text").addEventListener("input", drawPreview);
   $("drop-save").addEventListener("click", () => {
-    $("drop-dialog").close();
-    if (dropping) save(dropping.overwrite, dropping.drops);
+    const { overwrite, drops } = dropping;
     dropping = null;
+    $("drop-dialog").close();
+    save(overwrite, drops);
   });
-  $("drop-cancel").addEventListener("click", () => {
-    $("drop-dialog").close();
+  $("drop-cancel").addEventListener("click", () => $("drop-dialog").close());
+  // Cancel, Escape or a save: the question is gone, and only a save said yes.
+  $("drop-dialog").addEventListener("close", () => {
+    if (dropping) setStatus("Not saved: nothing was left out.", true);
     dropping = null;
-    setStatus("Not saved: nothing was left out.", true);
   });
   document.addEventListener("keydown", (event) => {
     const control = event.ctrlKey || event.metaKey;

@@ -14,14 +14,9 @@ import re
 import subprocess
 import sys
 
-try:
-    from PIL import Image
-except ImportError:
-    print(f"Pillow is missing for {sys.executable} (Debian: python3-pil)")
-    sys.exit(1 if os.environ.get("CI") == "true" else 77)
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pixels_check import INK, MISSING, PAPER, read_description  # noqa: E402
+# Skips, as it says, when Pillow is missing.
+from pixels_check import INK, MISSING, PAPER, Image, read_description  # noqa: E402
 
 
 def codes(text):
