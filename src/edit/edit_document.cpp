@@ -54,10 +54,12 @@ bool isRow(std::string_view line) {
     return lines.size() == 1 && !lines[0].pieces && lines[0].text.size() == 7;
 }
 
-// The line without its line end, as the page shows a line of text.
+// The line without its line end, a line feed or a carriage return and a line feed, as the
+// page shows a line of text; a line without a line feed has no end to take off.
 std::string_view withoutEnd(std::string_view bytes) {
-    if (!bytes.empty() && bytes.back() == '\n')
-        bytes.remove_suffix(1);
+    if (bytes.empty() || bytes.back() != '\n')
+        return bytes;
+    bytes.remove_suffix(1);
     if (!bytes.empty() && bytes.back() == '\r')
         bytes.remove_suffix(1);
     return bytes;
@@ -209,15 +211,18 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
     const std::string& lineEnd = loaded.empty ? doc.lineEnd : loaded.lineEnd;
     Composer out(lineEnd, keepAll);
     std::string height = std::to_string(doc.height);
+    // An empty height line is kept only where the file has one: a new font gets its height.
+    bool same = !loaded.empty && doc.heightLine == loaded.heightLine;
+    const std::string& heightEnd = same ? loaded.heightEnd : lineEnd;
     std::string heightText =
         doc.heightLine.substr(0, doc.heightLine.find_first_of(std::string_view("\r\0", 2)));
+    // The reader takes the line whole only when it and its end fit its buffer.
     bool heightKept = detail::parseHeight(heightText.c_str()) == doc.height && doc.height != 0 &&
-                      doc.heightLine.size() < lineSize - 1;
-    if (heightKept || (keepAll && !doc.heightLine.empty())) {
-        bool same = !loaded.empty && doc.heightLine == loaded.heightLine;
-        out.write(doc.heightLine + (same ? loaded.heightEnd : lineEnd), true);
+                      doc.heightLine.size() + heightEnd.size() <= lineSize - 1;
+    if (heightKept || (keepAll && (same || !doc.heightLine.empty()))) {
+        out.write(doc.heightLine + heightEnd, true);
     } else {
-        if (dropped && !doc.heightLine.empty())
+        if (dropped && (same || !doc.heightLine.empty()))
             dropped->push_back(
                 {"line 1: " + inQuotes(doc.heightLine) + ", written as " + inQuotes(height)});
         out.write(height + lineEnd, true);
@@ -237,7 +242,8 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
             if (!dropped || keepAll)
                 continue;
             std::size_t last = out.nextLine() - 1;
-            std::string_view shown = withoutEnd(lines.substr(0, lines.find('\n') + 1));
+            std::string_view shown =
+                withoutEnd(std::string_view(lines).substr(0, lines.find('\n') + 1));
             dropped->push_back({linesName(first, std::max(first, last)) + ": " + inQuotes(shown) +
                                 (last > first ? " and more" : "")});
         }
