@@ -14,24 +14,22 @@ namespace {
 
 using nlohmann::json;
 
-// A physical line of the file: its bytes with the line end, and the text that fonttab's
-// line reader delivers of it.
+// A line of the file as fonttab's line reader delivers it: its bytes, through its line
+// feed but never more than the reader's buffer takes (a longer line comes in pieces, each a
+// line of its own), and its text.
 struct Line {
     std::string_view bytes;
     std::string_view text; // up to the first carriage return, line feed or NUL
-    bool pieces = false;   // the reader delivers it in more than one piece
 };
 
 std::vector<Line> splitLines(std::string_view text) {
     std::vector<Line> lines;
     while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        end = end == std::string_view::npos ? text.size() : end + 1;
+        std::size_t end = std::min(text.find('\n'), lineSize - 2) + 1;
+        end = std::min(end, text.size());
         Line l;
         l.bytes = text.substr(0, end);
         l.text = l.bytes.substr(0, l.bytes.find_first_of(std::string_view("\r\n\0", 3)));
-        // The reader's buffer takes 127 bytes of a line at a time, its line feed among them.
-        l.pieces = l.bytes.size() > lineSize - 1;
         lines.push_back(l);
         text.remove_prefix(end);
     }
@@ -40,7 +38,7 @@ std::vector<Line> splitLines(std::string_view text) {
 
 // The code of a line that may begin a glyph block after one of prevCode.
 std::optional<unsigned> charLineCode(const Line& l, unsigned prevCode) {
-    if (l.pieces || l.text.size() != 1)
+    if (l.text.size() != 1)
         return std::nullopt;
     auto code = static_cast<unsigned char>(l.text[0]);
     if (code > 0x7f || code <= prevCode)
@@ -48,10 +46,10 @@ std::optional<unsigned> charLineCode(const Line& l, unsigned prevCode) {
     return code;
 }
 
-// Whether a line of text, with or without its end, is one that fonttab reads as a row.
+// Whether bytes are one line that fonttab reads as a row.
 bool isRow(std::string_view line) {
     std::vector<Line> lines = splitLines(line);
-    return lines.size() == 1 && !lines[0].pieces && lines[0].text.size() == 7;
+    return lines.size() == 1 && lines[0].text.size() == 7;
 }
 
 // The line without its line end, a line feed or a carriage return and a line feed, as the
@@ -94,7 +92,7 @@ Document parseDocument(std::string_view text) {
     doc.heightEnd = lines[0].bytes.substr(doc.heightLine.size());
     std::string heightText(lines[0].text);
     std::uint8_t read = detail::parseHeight(heightText.c_str());
-    doc.heightRead = read != 0 && !lines[0].pieces;
+    doc.heightRead = read != 0;
     doc.height = doc.heightRead ? read : guessHeight(lines);
 
     unsigned prevCode = 0;
@@ -107,7 +105,7 @@ Document parseDocument(std::string_view text) {
             for (unsigned r = 0; r < doc.height && i < lines.size(); ++r) {
                 const Line& l = lines[i];
                 DocumentRow& row = g.rows.emplace_back();
-                if (!l.pieces && l.text.size() == 7) {
+                if (l.text.size() == 7) {
                     char value[8];
                     std::memcpy(value, l.text.data(), 7);
                     value[7] = '\0';
@@ -137,30 +135,47 @@ Document parseDocument(std::string_view text) {
 
 namespace {
 
-// The composition's output, and the line numbers of what it writes, counted as if
-// everything were kept.
+// Whether text ends inside a line that the reader would go on with: bytes after its last
+// line feed that do not fill whole pieces.
+bool endsInsideLine(std::string_view text) {
+    std::size_t start = text.rfind('\n');
+    std::size_t tail = text.size() - (start == std::string_view::npos ? 0 : start + 1);
+    return tail % (lineSize - 1) != 0;
+}
+
+// Appends bytes, whole lines but perhaps the last, to text; a line that ended the file
+// without its end gets one first.
+void appendLines(std::string& text, std::string_view bytes, const std::string& lineEnd) {
+    if (!bytes.empty() && endsInsideLine(text))
+        text += lineEnd;
+    text += bytes;
+}
+
+// The composition's output, and the line numbers of what it writes, counted as fonttab
+// counts lines and as if everything were kept.
 class Composer {
   public:
     Composer(const std::string& lineEnd, bool keepAll) : lineEnd_(lineEnd), keepAll_(keepAll) {}
 
-    // Appends bytes, which end in a line end unless they end the file, when keep is true.
+    // Appends bytes when keep is true; counts their lines either way.
     void write(std::string_view bytes, bool keep) {
         if (bytes.empty())
             return;
-        // A line that ended the file without a line end gets one when more follows.
-        if (!lastEnded_)
+        if (column_ > 0) { // a line end comes first
             ++line_;
-        if (keep || keepAll_) {
-            if (!out_.empty() && out_.back() != '\n')
-                out_ += lineEnd_;
-            out_ += bytes;
+            column_ = 0;
         }
-        line_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-        lastEnded_ = bytes.back() == '\n';
+        for (char c : bytes)
+            if (c == '\n' || ++column_ == lineSize - 1) {
+                ++line_;
+                column_ = 0;
+            }
+        if (keep || keepAll_)
+            appendLines(out_, bytes, lineEnd_);
     }
     // The number of the line that the next write begins.
     std::size_t nextLine() const {
-        return line_ + (lastEnded_ ? 1 : 2);
+        return line_ + (column_ > 0 ? 2 : 1);
     }
     std::string take() {
         return std::move(out_);
@@ -170,8 +185,8 @@ class Composer {
     const std::string& lineEnd_;
     bool keepAll_;
     std::string out_;
-    std::size_t line_ = 0; // complete lines written
-    bool lastEnded_ = true;
+    std::size_t line_ = 0;   // whole lines counted
+    std::size_t column_ = 0; // bytes of the line after them
 };
 
 std::string inQuotes(std::string_view line) {
@@ -259,8 +274,6 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
         for (std::size_t r = 0; r < doc.height; ++r) {
             DocumentRow clear;
             const DocumentRow& row = r < g.rows.size() ? g.rows[r] : clear;
-            drawable = drawable && (row.kind == DocumentRow::drawn ||
-                                    (row.kind == DocumentRow::text && isRow(row.line)));
             // The last block of a file may end early; its rows beyond stay unwritten while
             // they stay clear.
             if (last && loadedGlyph && r >= loadedGlyph->rows.size() &&
@@ -271,9 +284,8 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
                             }))
                 break;
             std::string bytes = rowBytes(lineEnd, loadedGlyph, row, r);
-            if (!bytes.empty() && block.back() != '\n')
-                block += lineEnd; // a character line that ended the file
-            block += bytes;
+            drawable = drawable && isRow(bytes);
+            appendLines(block, bytes, lineEnd);
         }
         std::size_t first = out.nextLine();
         out.write(block, drawable);
