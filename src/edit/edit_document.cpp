@@ -388,9 +388,13 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
     std::array<bool, 128> seen{};
     for (const json& glyph : *list) {
         auto code = glyph.is_object() ? glyph.find("code") : glyph.end();
-        if (!glyph.is_object() || code == glyph.end() || !smallNumber(*code, 127) ||
-            !describable(code->get<unsigned>())) {
-            reason = "a glyph needs a code from 0x01 to 0x7f but 0x0a and 0x0d";
+        if (!glyph.is_object() || code == glyph.end() || !smallNumber(*code, 127)) {
+            reason = "a glyph needs a code from 0 to 127";
+            return false;
+        }
+        // The description would have no place for such a glyph: refused, not lost.
+        if (!describable(code->get<unsigned>())) {
+            reason = "a description cannot hold a glyph for " + codeHex(code->get<unsigned>());
             return false;
         }
         DocumentGlyph& g = doc.glyphs.emplace_back();

@@ -7,9 +7,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <httplib.h>
 
 #include "description_writer.h"
 #include "edit_assets.h"
@@ -65,9 +64,9 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out, 
                        std::FILE* diagnostics) {
     auto context = std::make_unique<RenderContext>(text, table, diagnostics);
     TableWriter writer{context->output, path};
-    out.glyphs = EditGlyphs{};
+    out.glyphs = DescriptionGlyphs{};
     // One reading fills both, as the two would be filled by two readings of the same bytes.
-    ConsumerPair<TableWriter, EditGlyphs> both{writer, out.glyphs};
+    ConsumerPair<TableWriter, DescriptionGlyphs> both{writer, out.glyphs};
     out.accepted = readDescription(context->input, path, both);
     return context->output.flush();
 }
@@ -81,19 +80,39 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out) 
     return written && table.take(out.table) && diagnostics.take(out.diagnostics);
 }
 
-bool readWholeFile(const std::string& path, bool& exists, std::string& bytes) {
+bool readWholeFile(const std::string& path, bool& exists, std::string& bytes, std::string& reason) {
     bytes.clear();
-    File f(std::fopen(path.c_str(), "rb"));
-    exists = f != nullptr || errno != ENOENT;
-    if (!f)
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    exists = fd >= 0 || errno != ENOENT;
+    if (fd < 0) {
+        reason = std::strerror(errno);
         return !exists;
-    return readWhole(f.get(), bytes, maxFileBytes);
+    }
+    File f(fdopen(fd, "rb"));
+    if (!f) {
+        reason = std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        reason = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        reason = std::strerror(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        reason = "not a regular file";
+    else if (readWhole(f.get(), bytes, maxFileBytes))
+        return true;
+    else
+        reason = std::strerror(errno);
+    return false;
 }
 
-bool loadSession(EditSession& session) {
+bool loadSession(EditSession& session, std::string& reason) {
     bool exists = false;
     std::string bytes;
-    if (!readWholeFile(session.path, exists, bytes))
+    if (!readWholeFile(session.path, exists, bytes, reason))
         return false;
     // The page's version is new when the file is, not at every load.
     if (session.revision == 0 || exists != session.exists || bytes != session.bytes) {
@@ -133,44 +152,15 @@ std::string makeToken() {
 
 namespace {
 
-// Whether a equals b, in a time that does not depend on where they differ.
-bool sameSecret(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    unsigned char differ = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        differ |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return differ == 0;
-}
-
-// The value of the cookie name in a Cookie header's "name=value; name=value" list.
-std::string_view cookieValue(std::string_view header, std::string_view name) {
-    while (!header.empty()) {
-        std::size_t end = header.find(';');
-        std::string_view pair = header.substr(0, end);
-        while (!pair.empty() && pair.front() == ' ')
-            pair.remove_prefix(1);
-        if (pair.size() > name.size() && pair.substr(0, name.size()) == name &&
-            pair[name.size()] == '=')
-            return pair.substr(name.size() + 1);
-        header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
-    }
-    return {};
-}
-
-// The library compresses a body of some types for a client that accepts it, with brotli's
-// slowest setting: tens of milliseconds for the table of a large font, for nothing on the
-// loopback interface. It takes neither a type with parameters nor a body from a provider.
-const char jsonType[] = "application/json; charset=utf-8";
-
-void sendJson(httplib::Response& res, int status, const json& body) {
-    res.status = status;
+void sendJson(EditReply& reply, int status, const json& body) {
+    reply.status = status;
+    reply.type = "application/json; charset=utf-8";
     // A diagnostic quotes the bytes of a line, which need not be UTF-8.
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), jsonType);
+    reply.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void sendError(httplib::Response& res, int status, const std::string& message) {
-    sendJson(res, status, {{"error", message}});
+void sendError(EditReply& reply, int status, const std::string& message) {
+    sendJson(reply, status, {{"error", message}});
 }
 
 // The table and the diagnostics of a rendering, which the page shows beside its drawing.
@@ -179,25 +169,26 @@ json renderingJson(const Rendering& r) {
 }
 
 // The font of a request's body {"font": ...}; false after answering a malformed one.
-bool requestFont(const httplib::Request& req, httplib::Response& res, json& body, Document& doc) {
-    body = json::parse(req.body, nullptr, false);
+bool requestFont(std::string_view text, EditReply& reply, json& body, Document& doc) {
+    body = json::parse(text, nullptr, false);
     std::string reason = "the body is no JSON object";
     if (!body.is_discarded() && body.is_object() && body.contains("font") &&
         documentFromJson(body["font"], doc, reason))
         return true;
-    sendError(res, 400, reason);
+    sendError(reply, 400, reason);
     return false;
 }
 
-void getFont(EditSession& session, httplib::Response& res) {
+void getFont(EditSession& session, EditReply& reply) {
     std::lock_guard lock(session.mutex);
-    if (!loadSession(session))
-        return sendError(res, 500, session.path + ": " + std::strerror(errno));
+    std::string reason;
+    if (!loadSession(session, reason))
+        return sendError(reply, 500, session.path + ": " + reason);
     // A new font has the sample font's height, and no glyphs yet.
     std::string description = session.exists ? session.bytes : "8\n";
     auto rendering = std::make_unique<Rendering>();
     if (!renderDescription(description, session.path.c_str(), *rendering))
-        return sendError(res, 500, std::strerror(errno));
+        return sendError(reply, 500, std::strerror(errno));
     json describable = json::array();
     for (unsigned code = 0; code < tableCodes; ++code)
         if (fonttab::describable(code))
@@ -208,14 +199,14 @@ void getFont(EditSession& session, httplib::Response& res) {
     body["exists"] = session.exists;
     body["revision"] = session.revision;
     body["describable"] = std::move(describable);
-    sendJson(res, 200, body);
+    sendJson(reply, 200, body);
 }
 
 // The description of the request's font, keeping the lines of the file as loaded, and what
 // fonttab makes of it; false when the answer, an error, has been given.
-bool renderRequest(EditSession& session, const httplib::Request& req, httplib::Response& res,
-                   json& body, Document& doc, Rendering& rendering, std::string& description) {
-    if (!requestFont(req, res, body, doc))
+bool renderRequest(EditSession& session, std::string_view text, EditReply& reply, json& body,
+                   Document& doc, Rendering& rendering, std::string& description) {
+    if (!requestFont(text, reply, body, doc))
         return false;
     {
         std::lock_guard lock(session.mutex);
@@ -223,28 +214,28 @@ bool renderRequest(EditSession& session, const httplib::Request& req, httplib::R
     }
     if (renderDescription(description, session.path.c_str(), rendering))
         return true;
-    sendError(res, 500, std::strerror(errno));
+    sendError(reply, 500, std::strerror(errno));
     return false;
 }
 
-void postRender(EditSession& session, const httplib::Request& req, httplib::Response& res) {
+void postRender(EditSession& session, std::string_view text, EditReply& reply) {
     json body;
     Document doc;
     auto rendering = std::make_unique<Rendering>();
     std::string description;
-    if (renderRequest(session, req, res, body, doc, *rendering, description))
-        sendJson(res, 200, renderingJson(*rendering));
+    if (renderRequest(session, text, reply, body, doc, *rendering, description))
+        sendJson(reply, 200, renderingJson(*rendering));
 }
 
 // Reads the request's font again as the file it would make, which places lines that
 // became glyph blocks, after a change of the height say, in their blocks.
-void postRead(EditSession& session, const httplib::Request& req, httplib::Response& res) {
+void postRead(EditSession& session, std::string_view text, EditReply& reply) {
     json body;
     Document doc;
-    if (!requestFont(req, res, body, doc))
+    if (!requestFont(text, reply, body, doc))
         return;
     std::lock_guard lock(session.mutex);
-    sendJson(res, 200,
+    sendJson(reply, 200,
              {{"font", documentToJson(
                            parseDocument(composeDocument(doc, session.loaded, true, nullptr)))}});
 }
@@ -273,12 +264,12 @@ bool confirmsDrop(const json& body, const std::vector<Dropped>& dropped) {
 
 // A save writes the whole font when fonttab accepts it. Otherwise it writes what fonttab
 // can read of it only when the request names everything that this leaves out.
-void postSave(EditSession& session, const httplib::Request& req, httplib::Response& res) {
+void postSave(EditSession& session, std::string_view text, EditReply& reply) {
     json body;
     Document doc;
     auto rendering = std::make_unique<Rendering>();
     std::string description;
-    if (!renderRequest(session, req, res, body, doc, *rendering, description))
+    if (!renderRequest(session, text, reply, body, doc, *rendering, description))
         return;
     if (!rendering->accepted) {
         std::vector<Dropped> dropped;
@@ -289,7 +280,7 @@ void postSave(EditSession& session, const httplib::Request& req, httplib::Respon
         }
         auto keptRendering = std::make_unique<Rendering>();
         if (!renderDescription(kept, session.path.c_str(), *keptRendering))
-            return sendError(res, 500, std::strerror(errno));
+            return sendError(reply, 500, std::strerror(errno));
         if (!keptRendering->accepted || !confirmsDrop(body, dropped)) {
             json answer = renderingJson(*rendering);
             answer["error"] = "fonttab does not accept this font, so it was not saved";
@@ -299,7 +290,7 @@ void postSave(EditSession& session, const httplib::Request& req, httplib::Respon
                     names.push_back(d.what);
                 answer["drops"] = std::move(names);
             }
-            return sendJson(res, 422, answer);
+            return sendJson(reply, 422, answer);
         }
         description = std::move(kept);
         rendering = std::move(keptRendering);
@@ -307,20 +298,19 @@ void postSave(EditSession& session, const httplib::Request& req, httplib::Respon
 
     std::lock_guard lock(session.mutex);
     bool exists = false;
-    std::string bytes;
-    if (!readWholeFile(session.path, exists, bytes))
-        return sendError(res, 500, session.path + ": " + std::strerror(errno));
+    std::string bytes, reason;
+    if (!readWholeFile(session.path, exists, bytes, reason))
+        return sendError(reply, 500, session.path + ": " + reason);
     auto revision = body.find("revision");
     bool sameRevision = revision != body.end() && revision->is_number_unsigned() &&
                         revision->get<std::uint64_t>() == session.revision;
     auto overwrite = body.find("overwrite");
     bool force = overwrite != body.end() && overwrite->is_boolean() && overwrite->get<bool>();
     if (!force && (!sameRevision || exists != session.exists || bytes != session.bytes))
-        return sendError(res, 409,
+        return sendError(reply, 409,
                          session.path + " has changed since this page loaded or saved it");
-    std::string reason;
     if (!writeFile(session, description, reason))
-        return sendError(res, 500, reason);
+        return sendError(reply, 500, reason);
     session.exists = true;
     session.bytes = description;
     session.loaded = parseDocument(session.bytes);
@@ -328,7 +318,7 @@ void postSave(EditSession& session, const httplib::Request& req, httplib::Respon
     json answer = renderingJson(*rendering);
     answer["revision"] = session.revision;
     answer["font"] = documentToJson(session.loaded);
-    sendJson(res, 200, answer);
+    sendJson(reply, 200, answer);
 }
 
 const char* contentType(std::string_view name) {
@@ -339,97 +329,47 @@ const char* contentType(std::string_view name) {
     return "text/javascript; charset=utf-8";
 }
 
-// Answers a request that names the wrong host or lacks the token; false when it may go on.
-bool refuse(const EditSession& session, const httplib::Request& req, httplib::Response& res) {
-    // Against DNS rebinding: a page of another site whose name now points here still sends
-    // that name.
-    std::string port = ":" + std::to_string(session.port);
-    std::string host = req.get_header_value("Host");
-    if (host != "127.0.0.1" + port && host != "localhost" + port) {
-        res.status = 403;
-        res.set_content("fonttab-edit: wrong Host header\n", "text/plain");
-        return true;
-    }
-    std::string cookie = "fonttab-edit-" + std::to_string(session.port);
-    if (sameSecret(req.get_param_value("token"), session.token)) {
-        // One cookie per port: editors on two ports of the same host keep theirs apart.
-        res.set_header("Set-Cookie",
-                       cookie + "=" + session.token + "; Path=/; HttpOnly; SameSite=Strict");
-        return false;
-    }
-    if (sameSecret(cookieValue(req.get_header_value("Cookie"), cookie), session.token))
-        return false;
-    res.status = 403;
-    res.set_content("fonttab-edit: open the address with the token that fonttab-edit printed\n",
-                    "text/plain");
-    return true;
+// The page's file name as its address: the page itself at "/".
+bool assetRoute(const PageAsset& asset, std::string_view path) {
+    std::string_view name = asset.name;
+    if (name == "page.html")
+        return path == "/";
+    return path.size() == name.size() + 1 && path[0] == '/' && path.substr(1) == name;
+}
+
+// The page with the token in its element <meta name="fonttab-token">, where its script
+// takes it for the header of every request: no page of another origin can read it.
+std::string pageWithToken(std::string page, const std::string& token) {
+    const std::string_view mark = "name=\"fonttab-token\" content=\"";
+    std::size_t at = page.find(mark);
+    if (at != std::string::npos)
+        page.insert(at + mark.size(), token);
+    return page;
 }
 
 } // namespace
 
-int bindLoopback(httplib::Server& server, int port) {
-    // The library's default adds SO_REUSEPORT, with which a second program, this one or
-    // another of the same user, could bind the same port and take a share of the requests.
-    server.set_socket_options([](socket_t sock) {
-        int on = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    });
-    // The library writes a response's header and body apart: without this, the body waits
-    // for the client's delayed acknowledgement of the header, up to 40 ms.
-    server.set_tcp_nodelay(true);
-    if (port == 0)
-        return server.bind_to_any_port("127.0.0.1");
-    return server.bind_to_port("127.0.0.1", port) ? port : -1;
-}
-
-void addEditRoutes(httplib::Server& server, EditSession& session) {
-    server.set_payload_max_length(maxRequestBody);
-    // An idle kept-alive connection delays the stop by up to this long.
-    server.set_keep_alive_timeout(1);
-    server.set_default_headers({
-        {"Content-Security-Policy",
-         "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
-         "img-src 'self' data:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"},
-        {"X-Content-Type-Options", "nosniff"},
-        {"Cache-Control", "no-store"},
-        {"Referrer-Policy", "no-referrer"},
-    });
-    // Before routing and before a body is read: nothing reaches a route unchecked.
-    server.set_pre_routing_handler([&session](const httplib::Request& req, httplib::Response& res) {
-        if (!refuse(session, req, res))
-            return httplib::Server::HandlerResponse::Unhandled;
-        res.set_header("Connection", "close");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    // Fixed routes only: there is no path from a request to any other file.
-    for (std::size_t i = 0; i < pageAssetCount; ++i) {
+void answerRequest(EditSession& session, const EditRequest& request, EditReply& reply) {
+    if (request.method == "GET" && request.path == "/api/font")
+        return getFont(session, reply);
+    if (request.method == "POST" && request.path == "/api/read")
+        return postRead(session, request.body, reply);
+    if (request.method == "POST" && request.path == "/api/render")
+        return postRender(session, request.body, reply);
+    if (request.method == "POST" && request.path == "/api/save")
+        return postSave(session, request.body, reply);
+    for (std::size_t i = 0; request.method == "GET" && i < pageAssetCount; ++i) {
         const PageAsset& asset = pageAssets[i];
-        std::string name = asset.name;
-        std::string route = name == "page.html" ? "/" : "/" + name;
-        // Patterns are regular expressions: the dot of a name must match only a dot.
-        std::string pattern;
-        for (char c : route)
-            pattern += c == '.' ? std::string("\\.") : std::string(1, c);
-        server.Get(pattern, [&asset](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(
-                asset.size, contentType(asset.name),
-                [&asset](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                    return sink.write(reinterpret_cast<const char*>(asset.bytes) + offset, length);
-                });
-        });
+        if (!assetRoute(asset, request.path))
+            continue;
+        reply.type = contentType(asset.name);
+        reply.body.assign(reinterpret_cast<const char*>(asset.bytes), asset.size);
+        if (std::string_view(asset.name) == "page.html")
+            reply.body = pageWithToken(std::move(reply.body), session.token);
+        return;
     }
-    server.Get("/api/font", [&session](const httplib::Request&, httplib::Response& res) {
-        getFont(session, res);
-    });
-    server.Post("/api/read", [&session](const httplib::Request& req, httplib::Response& res) {
-        postRead(session, req, res);
-    });
-    server.Post("/api/render", [&session](const httplib::Request& req, httplib::Response& res) {
-        postRender(session, req, res);
-    });
-    server.Post("/api/save", [&session](const httplib::Request& req, httplib::Response& res) {
-        postSave(session, req, res);
-    });
+    reply.status = 404;
+    reply.body = "fonttab-edit: no such page\n";
 }
 
 } // namespace fonttab

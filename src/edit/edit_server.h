@@ -1,6 +1,6 @@
-// fonttab-edit's server: the font file read, converted and written by fonttab's own code,
-// the page that draws it, and the HTTP routes between them, for the holder of a token on
-// the loopback interface alone.
+// fonttab-edit's session: the font file read, converted and written by fonttab's own code,
+// the page that draws it, and the routes between them; loopback_server.h puts them on the
+// loopback interface for the holder of a token.
 #ifndef FONTTAB_EDIT_SERVER_H
 #define FONTTAB_EDIT_SERVER_H
 
@@ -16,24 +16,13 @@
 #include "edit_document.h"
 #include "font_table.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace fonttab {
-
-// The largest request body: the largest description, 125 glyphs of 255 rows, is about
-// 130 KB as the page's JSON; the cap leaves room for the JSON's spacing.
-inline constexpr std::size_t maxRequestBody = 1024 * 1024;
-
-// The font that the page draws, as the reading reports a description.
-using EditGlyphs = DescriptionGlyphs;
 
 // What fonttab makes of a description: whether it converts it, the glyphs it reads, and
 // its table and diagnostics byte for byte.
 struct Rendering {
     bool accepted = false;
-    EditGlyphs glyphs;
+    DescriptionGlyphs glyphs;
     std::string table;
     std::string diagnostics;
 };
@@ -61,27 +50,38 @@ struct EditSession {
 };
 
 // The most that the file may hold: far above the largest valid description (125 glyphs of
-// 255 rows, under 300 KB), and a bound for a FIFO or a device that never ends.
+// 255 rows, under 300 KB), and a bound for a file that grows while it is read.
 inline constexpr std::size_t maxFileBytes = std::size_t{4} << 20;
 
-// The bytes of the file at path; absent, exists is false. False with errno when it exists
-// and cannot be read, EFBIG when it holds more than maxFileBytes.
-bool readWholeFile(const std::string& path, bool& exists, std::string& bytes);
+// The bytes of the file at path, opened without waiting for a FIFO's writer; absent,
+// exists is false. False with the reason when it exists and cannot be read: it is no
+// regular file, or it holds more than maxFileBytes.
+bool readWholeFile(const std::string& path, bool& exists, std::string& bytes, std::string& reason);
 
-// Reads the session's file as loaded; false, with errno set, when it cannot be read.
-bool loadSession(EditSession& session);
+// Reads the session's file as loaded; false, with the reason, when it cannot be read.
+bool loadSession(EditSession& session, std::string& reason);
 
 // A token of 128 random bits from the system's random source, in hexadecimal; empty, with
 // errno set, when the source fails.
 std::string makeToken();
 
-// Binds server to port of 127.0.0.1, or to one that the system picks when port is 0;
-// returns the port, or -1 when it cannot be bound.
-int bindLoopback(httplib::Server& server, int port);
+// A request as the routes take it, checked and with its body read whole.
+struct EditRequest {
+    std::string_view method;
+    std::string_view path; // without the query
+    std::string_view body;
+};
 
-// Adds to server the page, its assets and the routes of the session, behind the checks of
-// the Host header and the token; the session's port must be set.
-void addEditRoutes(httplib::Server& server, EditSession& session);
+// The answer to a request.
+struct EditReply {
+    int status = 200;
+    const char* type = "text/plain; charset=utf-8";
+    std::string body;
+};
+
+// Answers request from the page's files and the session's routes, a fixed set: no path
+// leads to any other file. The page carries the session's token for the page's requests.
+void answerRequest(EditSession& session, const EditRequest& request, EditReply& reply);
 
 } // namespace fonttab
 

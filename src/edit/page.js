@@ -77,12 +77,18 @@ function setFont(json) {
   font.texts = (json.texts || []).map((t) => ({ after: t.after, text: t.text, line: t.line }));
 }
 
+// The program puts its token in the page; every request carries it in a header, which no
+// page of another origin can send.
+const token = document.querySelector('meta[name="fonttab-token"]').content;
+
 // Every request to the program goes through here: a GET without a body, a POST of JSON
 // with one. Returns the status and the JSON answered.
 async function api(path, body) {
+  const headers = { "X-Fonttab-Token": token };
+  if (body !== undefined) headers["Content-Type"] = "application/json";
   const response = await fetch(path, {
     method: body === undefined ? "GET" : "POST",
-    headers: body === undefined ? {} : { "Content-Type": "application/json" },
+    headers,
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   let json = {};

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "diagnostic.h"
-#include "glyph_bitmap.h"
+#include "font_builder.h"
+#include "import_options.h"
 
 namespace fonttab {
 
@@ -15,11 +16,13 @@ namespace fonttab {
 bool looksLikeTable(std::string_view text);
 
 // Reads the font table in text into font, ascent the table's height H and descent 0: each
-// entry that a Char comment names is the glyph of its code, 8 columns wide, bit k of a value
-// in column k. text may hold several tables, one after the other: name picks one, and an
-// empty name takes the only one. False, with failure naming the offending line, when a table
-// is malformed or not of the shape uint8_t NAME[128][H], or the choice fails.
-bool readTable(std::string_view text, std::string_view name, BitmapFont& font, Diagnostic& failure);
+// entry that a Char comment names is the glyph of its code, and of that code point, 8
+// columns wide, bit k of a value in column k. text may hold several tables, one after the
+// other: the options' table names one, and an empty name takes the only one. False, with
+// failure naming the offending line, when a table is malformed or not of the shape
+// uint8_t NAME[128][H], or the choice fails.
+bool readTable(std::string_view text, const ImportOptions& options, FontBuilder& font,
+               Diagnostic& failure);
 
 } // namespace fonttab
 

@@ -106,7 +106,7 @@ int largestFittingScale(std::uint8_t pixelHeight, int scale, std::size_t textLen
     return 0;
 }
 
-void drawSheetRow(const SheetGlyphs& glyphs, const SheetLayout& layout, const LabelFont& labels,
+void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout, const LabelFont& labels,
                   std::size_t y, std::uint8_t* row, std::string_view text) {
     const std::size_t pitchX = layout.cellWidth + 1, pitchY = layout.cellHeight + 1;
     const auto scale = static_cast<std::size_t>(layout.scale);
@@ -169,7 +169,7 @@ void drawSheetRow(const SheetGlyphs& glyphs, const SheetLayout& layout, const La
 namespace {
 
 struct Sheet {
-    const SheetGlyphs& glyphs;
+    const DescriptionGlyphs& glyphs;
     const SheetLayout& layout;
     const LabelFont& labels;
     std::string_view text;
@@ -182,7 +182,7 @@ void drawRow(void* context, std::size_t y, std::uint8_t* row) {
 
 } // namespace
 
-bool writeSheetPng(std::FILE* out, const SheetGlyphs& glyphs, const SheetLayout& layout,
+bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
                    const LabelFont& labels, std::string& reason, std::string_view text) {
     Sheet sheet{glyphs, layout, labels, text};
     return writeGreyPng(out, static_cast<std::uint32_t>(layout.width),

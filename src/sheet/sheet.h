@@ -30,9 +30,6 @@ inline constexpr std::uint8_t missing = 200; // every pixel of a code without a 
 // A table of 128 glyphs of 8 rows as fonttab writes one, which the labels are drawn with.
 using LabelFont = std::uint8_t[128][8];
 
-// The glyphs that a sheet draws.
-using SheetGlyphs = DescriptionGlyphs;
-
 // Where everything lies on a sheet, in pixels from its top left corner.
 struct SheetLayout {
     int scale;              // a glyph pixel is scale by scale sheet pixels
@@ -70,12 +67,12 @@ std::string textCodes(std::string_view text);
 
 // Draws row y of the sheet of glyphs, and of its line of text, into row, which holds
 // layout.width pixels. A code of the text without a glyph is drawn as on the grid.
-void drawSheetRow(const SheetGlyphs& glyphs, const SheetLayout& layout, const LabelFont& labels,
+void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout, const LabelFont& labels,
                   std::size_t y, std::uint8_t* row, std::string_view text = {});
 
 // Writes the sheet of glyphs, with its text, to out as an 8-bit grey PNG; false with the
 // reason after a failure. out is not flushed.
-bool writeSheetPng(std::FILE* out, const SheetGlyphs& glyphs, const SheetLayout& layout,
+bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
                    const LabelFont& labels, std::string& reason, std::string_view text = {});
 
 } // namespace fonttab

@@ -1,6 +1,7 @@
 // The map's pairs, as --map and map files give them, their placing over a font's own rule,
 // and the listing of a font's glyphs.
 #include "import/glyph_map.h"
+#include "import/import_text.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ const std::string unicodeFont =
 fonttab::BitmapFont readFont(const std::string& text) {
     fonttab::BitmapFont font;
     fonttab::Diagnostic failure;
-    EXPECT_TRUE(fonttab::readBdf(text, font, failure)) << failure.text;
+    EXPECT_TRUE(readWith(fonttab::readBdf, text, font, failure)) << failure.text;
     return font;
 }
 
@@ -132,8 +133,8 @@ TEST(KeptCodePoints, KeepTheTableCodesAndTheCodePointsAskedForAlone) {
          {std::tuple{onlyArrow, "A B U+2192", "A U+2192"}, std::tuple{none, "A B", "A"}}) {
         fonttab::BitmapFont bdf, font;
         fonttab::Diagnostic failure;
-        ASSERT_TRUE(fonttab::readBdf(unicodeFont, bdf, failure, keep)) << failure.text;
-        ASSERT_TRUE(fonttab::readPsf(psf, font, failure, keep)) << failure.text;
+        ASSERT_TRUE(readWith(fonttab::readBdf, unicodeFont, bdf, failure, keep)) << failure.text;
+        ASSERT_TRUE(readWith(fonttab::readPsf, psf, font, failure, keep)) << failure.text;
         for (const auto& [read, want] : {std::pair{&bdf, bdfWant}, std::pair{&font, psfWant}}) {
             std::string got;
             for (const fonttab::CodePoint& cp : read->codePoints)
@@ -207,8 +208,9 @@ TEST(ListGlyphs, GivesEachGlyphByCodePointThenCodeWithItsTableCodesAndFit) {
     std::string table = std::string("-\xe2\x88\x92\x01+\xff") + "\x07\xc2\xad\xe2\x80\xae\xff";
     fonttab::BitmapFont psf;
     fonttab::Diagnostic failure;
-    ASSERT_TRUE(fonttab::readPsf(Psf2{2, 1, 8, 1, 0, 32, 0, std::string(2, '\0'), table}.bytes(),
-                                 psf, failure))
+    ASSERT_TRUE(readWith(fonttab::readPsf,
+                         Psf2{2, 1, 8, 1, 0, 32, 0, std::string(2, '\0'), table}.bytes(), psf,
+                         failure))
         << failure.text;
     EXPECT_EQ(fonttab::listGlyphs(psf), "U+0001       0x01,0x2b,0x2d  fits\n"
                                         "U+0007       0x07            fits\n"
