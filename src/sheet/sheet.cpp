@@ -106,8 +106,9 @@ int largestFittingScale(std::uint8_t pixelHeight, int scale, std::size_t textLen
     return 0;
 }
 
-void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout, const LabelFont& labels,
-                  std::size_t y, std::uint8_t* row, std::string_view text) {
+void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout,
+                  const LabelFont& labels, std::size_t y, std::uint8_t* row,
+                  std::string_view text) {
     const std::size_t pitchX = layout.cellWidth + 1, pitchY = layout.cellHeight + 1;
     const auto scale = static_cast<std::size_t>(layout.scale);
     const auto labelScale = static_cast<std::size_t>(layout.labelScale);

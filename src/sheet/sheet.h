@@ -67,8 +67,9 @@ std::string textCodes(std::string_view text);
 
 // Draws row y of the sheet of glyphs, and of its line of text, into row, which holds
 // layout.width pixels. A code of the text without a glyph is drawn as on the grid.
-void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout, const LabelFont& labels,
-                  std::size_t y, std::uint8_t* row, std::string_view text = {});
+void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout,
+                  const LabelFont& labels, std::size_t y, std::uint8_t* row,
+                  std::string_view text = {});
 
 // Writes the sheet of glyphs, with its text, to out as an 8-bit grey PNG; false with the
 // reason after a failure. out is not flushed.
