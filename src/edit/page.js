@@ -378,7 +378,12 @@ function drawGrid() {
   const present = !!glyph;
   $("grid").classList.toggle("missing", !present);
   for (const div of $("grid").children) {
-    if (div.tagName === "INPUT") continue;
+    if (div.tagName === "INPUT") {
+      // A row given as text, which an undo may have changed.
+      const text = present ? glyph.texts.get(Number(div.dataset.row)) : undefined;
+      if (typeof text === "string" && div.value !== text) div.value = text;
+      continue;
+    }
     const row = Number(div.dataset.row), column = Number(div.dataset.column);
     div.classList.toggle("on", present && (glyph.rows[row] >> column & 1) === 1);
     div.classList.toggle("cursor", row === cursor.row && column === cursor.column);

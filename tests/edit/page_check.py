@@ -113,6 +113,12 @@ def rejected(driver, tools, scratch):
         page.click("drop-cancel")
         check(read(path) == text, "a save that was not confirmed wrote the file")
 
+        # An edit of the row as text is a step that undo takes back.
+        field.send_keys("x")
+        page.wait(lambda: page.find("undo").is_enabled(), "undo after an edit of the row")
+        page.click("undo")
+        page.wait(lambda: field.get_property("value") == row[:6].decode(), "the row's edit undone")
+
         # The row mended as text in the page: the grid draws it, and the file saved is the
         # sample byte for byte.
         field.send_keys(Keys.CONTROL, "a")
