@@ -818,8 +818,12 @@ async function load() {
   if (!json.exists) setStatus(`${path} does not exist yet: Save creates it.`);
   else if (!json.accepted)
     setStatus(
-      `fonttab does not accept ${path}: every line of it is here. Mend the rows given as text ` +
-        "and the lines the page cannot draw; a save names whatever it would leave out.",
+      `fonttab does not accept ${path}: every line of it is here. ` +
+        (json.font.heightRead
+          ? ""
+          : `Line 1 gives no height: the page takes ${font.height} rows from the blocks, and Set height writes it. `) +
+        "Mend the rows given as text and the lines the page cannot draw; a save names whatever " +
+        "it would leave out.",
       true,
     );
   else setStatus(`Loaded ${path}.`);
