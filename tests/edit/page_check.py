@@ -6,7 +6,8 @@
   tools     each glyph tool, by its button and by its key, against the rows it must give
   keyboard  the keyboard alone: select a code, draw, change the height, save; every button
             reached by Tab and named; a warning before leaving unsaved changes
-  layout    heights 1, 5, 8, 40 and 255 in a 1280 by 800 window: no horizontal scroll bar,
+  layout    heights 1, 5, 8, 40 and 255 in a 1280 by 800 window, each in a screenshot, and
+            then every height from 1 to 255: no horizontal scroll bar,
             square grid pixels large enough to click, cells of the glyph's aspect
   preview   the preview text drawn in the font as it stands, updated as you draw, pixel for
             pixel what fonttab-sheet --text-only draws
@@ -362,6 +363,27 @@ def layout(driver, tools, scratch):
             page.click(f"pixel-{height - 1}-6")
             page.wait(lambda: page.pixel_on(height - 1, 6), f"{what}: the lowest right pixel drawn")
             editor.stop()
+    # Every other height on one page, set as the height field sets it.
+    path = os.path.join(scratch, "every-height.txt")
+    write(path, description(8, {0x41: ["#......"] * 8}))
+    with Editor(tools["edit"], path) as editor:
+        page = Page(driver, editor.url)
+        wrong = driver.execute_script("""
+            const wrong = [], root = document.documentElement;
+            const box = (id) => document.querySelector(`[data-testid="${id}"]`).getBoundingClientRect();
+            for (let h = 1; h <= 255; ++h) {
+              document.getElementById("height").value = h;
+              setHeight();
+              const pixel = box("pixel-0-0"), cell = box("cell-41");
+              const aspect = cell.width / cell.height / (7 / h);
+              if (root.scrollWidth > root.clientWidth || pixel.width !== pixel.height ||
+                  pixel.width < 14 || Math.abs(aspect - 1) > 0.02 || cell.width > 33 || cell.height > 81)
+                wrong.push([h, root.scrollWidth, pixel.width, pixel.height, cell.width, cell.height]);
+            }
+            return wrong""")
+        check(wrong == [], f"heights whose layout is wrong (height, page width, pixel, cell): {wrong[:5]}")
+        page.settled()
+        editor.stop()
 
 
 def sheet_text(tools, path, text):
