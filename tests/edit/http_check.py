@@ -228,6 +228,9 @@ def rejected_file(program, sample, scratch):
               f"glyphs loaded of a rejected file: {len(glyphs)}")
         check(glyphs[0x42][2] == lines[typo].decode() and font["texts"] == [],
               f"the typo as loaded: {glyphs[0x42]}")
+        # Read again as the file it makes, the font is the font as loaded.
+        status, again = editor.json("POST", "/api/read", {"font": font})
+        check(status == 200 and again["font"] == font, f"the font read again: {status}")
         first = text[: text.index(block)].count(b"\n") + 1
         drops = [f"glyph block 0x42 'B' (lines {first} to {first + 8})"]
         for what, confirm in (("no confirmation", None), ("another block", ["glyph block 0x41"]),

@@ -1,6 +1,7 @@
 """fonttab-edit's page in headless Chromium, one group of cases a run:
   rejected  a file with a typo in glyph B loads whole; a save names what it would drop and
-            needs a confirmation; the row mended in the page saves the file byte for byte
+            needs a confirmation; the row mended in the page saves the file byte for byte;
+            a wrong height shows the rows it leaves over, and the right one reads them back
   undo      a drawing undone step by step back to the file as loaded, and redone; a history
             of more than 1,000 steps
   tools     each glyph tool, by its button and by its key, against the rows it must give
