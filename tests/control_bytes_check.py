@@ -19,7 +19,7 @@ Q = "x\\x1b]0;PWNED\\x07\\x1b[2J"
 import_usage = ("usage: fonttab-import [--clip] [--size PX] [--map CODE=U+XXXX,...] [--map-file FILE]\n"
                 "                      [--table NAME] [-o FILE] FONT\n"
                 "       fonttab-import --list [--size PX] [-o FILE] FONT\n")
-sheet_usage = "usage: fonttab-sheet [--scale N] [-o FILE] DESCRIPTION\n"
+sheet_usage = "usage: fonttab-sheet [--scale N] [--text TEXT [--text-only]] [-o FILE] DESCRIPTION\n"
 edit_usage = "usage: fonttab-edit [--port N] FILE\n"
 missing = "No such file or directory"
 
