@@ -137,13 +137,16 @@ bool fail(OutputFile& out, const std::string& what, bool withErrno = true) {
     return false;
 }
 
-// The directory that holds path's last component.
+} // namespace
+
 std::string directoryOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+namespace {
 
 // Follows the symbolic links of the last component of out.target to where they end, which
 // need not exist yet; as bounded as the system's own resolution.

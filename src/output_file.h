@@ -55,6 +55,9 @@ bool writeOutputFile(OutputFile& out, std::string_view text);
 // says.
 bool commitOutputFile(OutputFile& out);
 
+// The directory that holds path's last component: "." for a bare name, "/" at the root.
+std::string directoryOf(const std::string& path);
+
 } // namespace fonttab
 
 #endif
