@@ -25,7 +25,7 @@ struct OutputFile {
     std::string target;   // the file written: path with its symbolic links followed
     std::string tempPath; // empty when the target is written through
     std::FILE* file = nullptr;
-    int inPlace = -1; // the target of several hard links, open to be written over
+    int inPlace = -1;  // the target of several hard links, open to be written over
     int keptMode = -1; // the replaced file's permission bits, given again once written
     // The reason for the last failure, for a message after path: the system's text for
     // errno, after what failed when that is not the path itself ("cannot create a temporary
