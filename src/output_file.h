@@ -51,8 +51,8 @@ bool writeOutputFile(OutputFile& out, std::string_view text);
 // Closes the file, every write checked, and renames the temporary file onto the target, or
 // copies it into a target of several hard links; false with errno and out.reason set, and
 // then the temporary file is gone. A failure leaves the target as it was, except a failure
-// of the copy itself once it has begun (space for it is reserved first), which the reason
-// says.
+// of the copy itself once it has begun (space for it is reserved first), or of the mode
+// given again after it, which the reason says.
 bool commitOutputFile(OutputFile& out);
 
 // The directory that holds path's last component: "." for a bare name, "/" at the root.
