@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "bdf_reader.h"
+#include "crop.h"
 #include "description_writer.h"
 #include "freetype_reader.h"
 #include "gzip_input.h"
 #include "psf_reader.h"
+#include "size_choice.h"
 #include "table_reader.h"
 
 namespace fonttab {
@@ -45,35 +47,54 @@ bool readFormat(std::string_view bytes, const ImportOptions& options, BitmapFont
 // the compressed bytes go before the font is read, and a large font is in memory once.
 bool readFont(std::string& bytes, const ImportOptions& options, BitmapFont& font,
               Diagnostic& failure, const KeptCodePoints& keep) {
-    if (looksLikeGzip(bytes)) {
-        std::string unzipped;
-        if (!gunzip(bytes, unzipped, failure))
-            return false;
-        bytes = std::move(unzipped);
-    }
-    return readFormat(bytes, options, font, failure, keep);
+    return unzipFont(bytes, failure) && readFormat(bytes, options, font, failure, keep);
 }
 
 } // namespace
+
+bool unzipFont(std::string& bytes, Diagnostic& failure) {
+    if (!looksLikeGzip(bytes))
+        return true;
+    std::string unzipped;
+    if (!gunzip(bytes, unzipped, failure))
+        return false;
+    bytes = std::move(unzipped);
+    return true;
+}
+
+bool takeGlyphs(std::string_view bytes, const ImportOptions& options, BitmapFont& font,
+                std::vector<Diagnostic>& failures) {
+    // Only the glyphs of the table codes and of the map's code points are wanted.
+    KeptCodePoints keep{false, {}};
+    for (const std::optional<char32_t>& cp : options.map)
+        if (cp)
+            keep.only.push_back(*cp);
+    std::sort(keep.only.begin(), keep.only.end());
+    Diagnostic failure;
+    if (!readFormat(bytes, options, font, failure, keep)) {
+        failures.push_back(failure);
+        return false;
+    }
+    if (options.codes)
+        keepCodes(font, *options.codes, options.map);
+    return applyMap(font, options.map, failures);
+}
 
 ImportResult importFont(std::string bytes, const ImportOptions& options) {
     const GlyphMap& map = options.map;
     const bool clip = options.clip;
     ImportResult result;
     Diagnostic failure;
-    // Only the glyphs of the table codes and of the map's code points are wanted.
-    KeptCodePoints keep{false, {}};
-    for (const std::optional<char32_t>& cp : map)
-        if (cp)
-            keep.only.push_back(*cp);
-    std::sort(keep.only.begin(), keep.only.end());
     BitmapFont font;
-    if (!readFont(bytes, options, font, failure, keep)) {
+    if (!unzipFont(bytes, failure)) {
         result.diagnostics.push_back(failure);
         return result;
     }
-    if (!applyMap(font, map, result.diagnostics))
+    if (!takeGlyphs(bytes, options, font, result.diagnostics)) {
+        if (options.pixelSize == 0 && sizeNeeded(bytes, options, failure))
+            result.diagnostics = {failure};
         return result;
+    }
 
     std::int64_t height = std::int64_t{font.ascent} + font.descent;
     std::string cell =
@@ -106,6 +127,8 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
     result.diagnostics.insert(result.diagnostics.end(), misfits.begin(), misfits.end());
     if (!any)
         result.diagnostics.push_back(aboutFile("the font has no glyph for the codes 0x01 to 0x7f"));
+    if (options.crop)
+        result.diagnostics.push_back(aboutFile(cropRows(font)));
     result.description = writeDescription(font);
     result.ok = true;
     return result;

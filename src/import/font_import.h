@@ -4,9 +4,11 @@
 #ifndef FONTTAB_FONT_IMPORT_H
 #define FONTTAB_FONT_IMPORT_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "code_list.h"
 #include "diagnostic.h"
 #include "glyph_bitmap.h"
 #include "glyph_map.h"
@@ -19,6 +21,8 @@ struct ImportOptions {
     unsigned pixelSize = 0; // for FreeType: pixels per em, 0 for a font's only bitmap strike
     GlyphMap map{};         // the code point whose glyph each code takes, where one is given
     std::string table;      // the font table to take from an input of several
+    std::optional<CodeSet> codes; // the codes that keep the font's own glyphs, when not all
+    bool crop = false;            // drop the rows at the top and bottom that no glyph has ink in
 };
 
 struct ImportResult {
@@ -32,6 +36,17 @@ struct ImportResult {
 // rule. A glyph with set pixels outside the cell fails the import, or with clip loses those
 // pixels, with a note.
 ImportResult importFont(std::string bytes, const ImportOptions& options);
+
+// Un-gzips bytes in place when they are gzip-compressed; false, with failure, when they
+// cannot be.
+bool unzipFont(std::string& bytes, Diagnostic& failure);
+
+// Reads the un-gzipped font in bytes into font with the glyphs that the import takes: the
+// codes of options.codes (all when none) keep the glyph of the format's rule, and each code
+// of the map takes the glyph of its code point. False, with failures, when the font cannot
+// be read or lacks a code point of the map.
+bool takeGlyphs(std::string_view bytes, const ImportOptions& options, BitmapFont& font,
+                std::vector<Diagnostic>& failures);
 
 // Reads the font in bytes as importFont does and lists its glyphs as listGlyphs does.
 ImportResult listFont(std::string bytes, const ImportOptions& options);

@@ -21,24 +21,6 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-enum class Number { good, bad, tooLarge };
-
-// Reads text as C reads an unsigned integer constant without suffix: 0x or 0X and hex
-// digits, 0 and octal digits, or decimal digits.
-Number readCNumber(std::string_view text, std::uint64_t& value) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        base = 16, text.remove_prefix(2);
-    else if (text.size() > 1 && text[0] == '0')
-        base = 8, text.remove_prefix(1);
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value, base);
-    if (text.empty() || stop != end ||
-        (error != std::errc() && error != std::errc::result_out_of_range))
-        return Number::bad;
-    return error == std::errc() ? Number::good : Number::tooLarge;
-}
-
 // The code point of "U+" and 4 to 6 hex digits, or nothing.
 std::optional<std::uint32_t> readCodePoint(std::string_view text) {
     if (text.size() < 6 || text.size() > 8 || text.substr(0, 2) != "U+")
@@ -63,12 +45,12 @@ bool parsePair(std::string_view pair, GlyphMap& map, std::string& error) {
     std::string_view cpText = trimmed(pair.substr(eq + 1));
     std::string in = "in " + quoted(pair) + ": ";
     std::uint64_t code = 0;
-    Number read = readCNumber(codeText, code);
-    if (read == Number::bad) {
+    CNumber read = readCNumber(codeText, code);
+    if (read == CNumber::bad) {
         error = in + "the code " + quoted(codeText) + " is not a number such as 0x41 or 65";
         return false;
     }
-    if (read == Number::tooLarge ||
+    if (read == CNumber::tooLarge ||
         !describable(static_cast<unsigned>(std::min<std::uint64_t>(code, 0x100)))) {
         error = in + (code == '\n' || code == '\r'
                           ? "the code " + codeHex(static_cast<unsigned>(code)) +
@@ -130,6 +112,20 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 } // namespace
+
+CNumber readCNumber(std::string_view text, std::uint64_t& value) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        base = 16, text.remove_prefix(2);
+    else if (text.size() > 1 && text[0] == '0')
+        base = 8, text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || stop != end ||
+        (error != std::errc() && error != std::errc::result_out_of_range))
+        return CNumber::bad;
+    return error == std::errc() ? CNumber::good : CNumber::tooLarge;
+}
 
 bool parseMapPairs(std::string_view text, GlyphMap& map, std::string& error) {
     for (;;) {

@@ -5,6 +5,7 @@
 #define FONTTAB_GLYPH_MAP_H
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ namespace fonttab {
 
 // For each table code, the code point whose glyph it takes, where a map places one.
 using GlyphMap = std::array<std::optional<char32_t>, tableCodes>;
+
+enum class CNumber { good, bad, tooLarge };
+
+// Reads text as C reads an unsigned integer constant without suffix: 0x or 0X and hex
+// digits, 0 and octal digits, or decimal digits; tooLarge beyond 64 bits.
+CNumber readCNumber(std::string_view text, std::uint64_t& value);
 
 // Adds to map the pairs of text, separated by commas, blanks around each part allowed:
 // CODE=U+XXXX, CODE a C number (0x41, 65, 0101) of a code from 0x01 to 0x7f but 0x0a and

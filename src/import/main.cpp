@@ -9,10 +9,12 @@
 #include <string_view>
 #include <utility>
 
+#include "code_list.h"
 #include "command_line.h"
 #include "font_import.h"
 #include "glyph_map.h"
 #include "gzip_input.h"
+#include "size_choice.h"
 #include "text_helpers.h"
 
 #ifndef FONTTAB_VERSION
@@ -22,10 +24,15 @@
 namespace {
 
 const char* const program = "fonttab-import";
+
+// What the command line asks for; a wrong pair of a map, or a wrong list of codes, is a
+// usage error whose message needs no usage line after it.
+enum class Action { import, list, sizes, help, version, usageError, mapError, failure };
 const char* const usage =
-    "usage: fonttab-import [--clip] [--size PX] [--map CODE=U+XXXX,...] [--map-file FILE]\n"
-    "                      [--table NAME] FONT\n"
-    "       fonttab-import --list [--size PX] FONT\n";
+    "usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LIST] [--map CODE=U+XXXX,...]\n"
+    "                      [--map-file FILE] [--table NAME] FONT\n"
+    "       fonttab-import --list [--size PX] FONT\n"
+    "       fonttab-import --sizes [--crop] [--codes LIST] [--map ...] [--map-file FILE] FONT\n";
 const char* const help =
     "Reads the font FONT (BDF, PSF, a font table that fonttab wrote, or any that FreeType\n"
     "reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not (- is\n"
@@ -34,13 +41,18 @@ const char* const help =
     "\n"
     "  --clip           drop the pixels outside the seven columns and the font's rows, and\n"
     "                   name the glyphs that lost some, instead of failing\n"
+    "  --crop           drop the rows at the top and the bottom that no glyph has ink in\n"
     "  --size PX        take the font at PX pixels per em, 1 to 255: an outline font needs\n"
     "                   it, a bitmap font of several sizes picks its strike of PX\n"
+    "  --codes LIST     give only the codes of LIST (0x20-0x7e,0x01 or A-Z) the font's own\n"
+    "                   glyphs; the codes of a map are taken all the same\n"
     "  --map CODE=U+XXXX,...\n"
     "                   place the font's glyph of code point U+XXXX at CODE (0x01 to 0x7f)\n"
     "  --map-file FILE  place the glyphs that FILE's CODE=U+XXXX lines name (# comments)\n"
     "  --table NAME     of an input of several font tables, read the one named NAME\n"
     "  --list           list the font's glyphs, by code point, instead of importing it\n"
+    "  --sizes          list the font's sizes, each with its height and how many of the\n"
+    "                   glyphs taken fit, instead of importing it\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n";
 
@@ -99,27 +111,25 @@ int readMapFile(const char* path, fonttab::GlyphMap& map) {
 
 // Imports or lists the one font, "-" for standard input; false when it could not be read,
 // imported or written.
-bool importFile(const char* path, bool list, const fonttab::ImportOptions& options) {
+bool importFile(const char* path, Action action, const fonttab::ImportOptions& options) {
     // The name that every program gives standard input in its messages.
     const char* font = std::strcmp(path, "-") == 0 ? "standard input" : path;
     std::string bytes;
     if (!readFile(path, true, font, bytes))
         return false;
-    fonttab::ImportResult result = list ? fonttab::listFont(std::move(bytes), options)
-                                        : fonttab::importFont(std::move(bytes), options);
+    fonttab::ImportResult result =
+        action == Action::list    ? fonttab::listFont(std::move(bytes), options)
+        : action == Action::sizes ? fonttab::listSizes(std::move(bytes), options)
+                                  : fonttab::importFont(std::move(bytes), options);
     for (const fonttab::Diagnostic& d : result.diagnostics)
         report(font, d);
     return result.ok && writeOutput(result.description);
 }
 
-// What the command line asks for; a map's wrong pair is a usage error whose message needs
-// no usage line after it.
-enum class Action { import, list, help, version, usageError, mapError, failure };
-
 // Reads the command line into options and the font's path; the first --help or --version
 // wins. A usage error is reported, and so is a map file that cannot be read (failure).
 Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, const char*& font) {
-    bool list = false, mapped = false, missing = false;
+    bool list = false, sizes = false, mapped = false, missing = false;
     int operands = 0;
     bool onlyOperands = false;
     for (int i = 1; i < argc; ++i) {
@@ -133,6 +143,10 @@ Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, c
             options.clip = true;
         } else if (arg == "--list") {
             list = true;
+        } else if (arg == "--sizes") {
+            sizes = true;
+        } else if (arg == "--crop") {
+            options.crop = true;
         } else if (arg == "--help") {
             return Action::help;
         } else if (arg == "--version") {
@@ -156,6 +170,14 @@ Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, c
             if (int status = readMapFile(path, options.map))
                 return status == 1 ? Action::failure : Action::mapError;
             mapped = true;
+        } else if (const char* codes = optionValue("--codes", argc, argv, i, missing)) {
+            std::string error;
+            if (!options.codes)
+                options.codes.emplace();
+            if (!fonttab::parseCodeList(codes, *options.codes, error)) {
+                fonttab::complain(program, "--codes: %s", error.c_str());
+                return Action::mapError;
+            }
         } else if (const char* name = optionValue("--table", argc, argv, i, missing)) {
             options.table = name;
         } else if (missing) {
@@ -171,11 +193,16 @@ Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, c
                           operands == 0 ? "no font given" : "more than one font given");
         return Action::usageError;
     }
-    if (list && (options.clip || mapped)) {
-        fonttab::complain(program, "--list shows the font as it is, without --clip or a map");
+    if (list && (options.clip || mapped || options.codes || options.crop || sizes)) {
+        fonttab::complain(program, "--list shows the font as it is, without --clip, --crop, "
+                                   "--codes, --sizes or a map");
         return Action::usageError;
     }
-    return list ? Action::list : Action::import;
+    if (sizes && (options.clip || options.pixelSize != 0)) {
+        fonttab::complain(program, "--sizes shows every size, without --size or --clip");
+        return Action::usageError;
+    }
+    return list ? Action::list : sizes ? Action::sizes : Action::import;
 }
 
 } // namespace
@@ -197,7 +224,8 @@ int main(int argc, char* argv[]) {
         return writeOutput(std::string(program) + " " FONTTAB_VERSION "\n") ? 0 : 1;
     case Action::import:
     case Action::list:
-        return importFile(font, action == Action::list, options) ? 0 : 1;
+    case Action::sizes:
+        return importFile(font, action, options) ? 0 : 1;
     }
     return 1;
 }

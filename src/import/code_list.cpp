@@ -1,0 +1,101 @@
+#include "code_list.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "description_writer.h"
+#include "diagnostic.h"
+
+namespace fonttab {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The code that text stands for, or nothing when it is neither a number nor one character;
+// outOfRange is set for a number beyond 0x01 to 0x7f.
+std::optional<unsigned> readCode(std::string_view text, bool& outOfRange) {
+    if (text.size() == 1 && !(text[0] >= '0' && text[0] <= '9')) {
+        auto c = static_cast<unsigned char>(text[0]);
+        outOfRange = c >= tableCodes;
+        return c;
+    }
+    std::uint64_t value = 0;
+    CNumber read = readCNumber(text, value);
+    if (read == CNumber::bad)
+        return std::nullopt;
+    outOfRange = read == CNumber::tooLarge || value < 0x01 || value >= tableCodes;
+    return outOfRange ? 0 : static_cast<unsigned>(value);
+}
+
+// Adds the codes of one item to codes, or says why not.
+bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
+    std::string in = "in " + quoted(item) + ": ";
+    if (item.empty()) {
+        error = "an empty item, where a code or a range such as 0x20-0x7e belongs";
+        return false;
+    }
+    // The '-' between the ends of a range: the first that parts the item into two codes, so
+    // that '-' itself may end a range ("!--").
+    for (std::size_t dash = item.find('-', 1); dash != std::string_view::npos;
+         dash = item.find('-', dash + 1)) {
+        std::string_view firstText = trimmed(item.substr(0, dash));
+        std::string_view lastText = trimmed(item.substr(dash + 1));
+        bool firstOut = false, lastOut = false;
+        std::optional<unsigned> first = readCode(firstText, firstOut);
+        std::optional<unsigned> last = readCode(lastText, lastOut);
+        if (!first || !last)
+            continue;
+        if (firstOut || lastOut) {
+            error = in + "the code " + std::string(firstOut ? firstText : lastText) +
+                    " is not from 0x01 to 0x7f";
+            return false;
+        }
+        if (*first > *last) {
+            error = in + "the range runs down from " + codeHex(*first) + " to " + codeHex(*last);
+            return false;
+        }
+        for (unsigned code = *first; code <= *last; ++code)
+            codes.set(code);
+        return true;
+    }
+    bool out = false;
+    std::optional<unsigned> code = readCode(item, out);
+    if (!code) {
+        error = quoted(item) + " is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)";
+        return false;
+    }
+    if (out) {
+        error = in + "the code " + std::string(item) + " is not from 0x01 to 0x7f";
+        return false;
+    }
+    codes.set(*code);
+    return true;
+}
+
+} // namespace
+
+bool parseCodeList(std::string_view text, CodeSet& codes, std::string& error) {
+    for (;;) {
+        std::size_t comma = text.find(',');
+        if (!parseItem(trimmed(text.substr(0, comma)), codes, error))
+            return false;
+        if (comma == std::string_view::npos)
+            return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+void keepCodes(BitmapFont& font, const CodeSet& codes, const GlyphMap& map) {
+    for (unsigned code = 0; code < tableCodes; ++code)
+        if (!codes[code] && !map[code])
+            font.table[code].reset();
+}
+
+} // namespace fonttab

@@ -1,0 +1,31 @@
+// The table codes that --codes names: a list such as 0x20-0x7e,0x01-0x02 or A-Z, and the
+// choice it makes among the glyphs that a font's own rule places.
+#ifndef FONTTAB_CODE_LIST_H
+#define FONTTAB_CODE_LIST_H
+
+#include <bitset>
+#include <string>
+#include <string_view>
+
+#include "glyph_bitmap.h"
+#include "glyph_map.h"
+
+namespace fonttab {
+
+// A set of table codes.
+using CodeSet = std::bitset<tableCodes>;
+
+// Adds to codes the items of text, separated by commas, blanks around each allowed: a code,
+// or two joined by '-' for the codes from the first to the second. A code is a C number
+// (0x41, 65, 0101) or a single character other than a digit, standing for its own code
+// ('A', '~'); each is from 0x01 to 0x7f. False, with error saying which item is wrong and
+// why, when one is.
+bool parseCodeList(std::string_view text, CodeSet& codes, std::string& error);
+
+// Leaves in font's table only the codes of codes and those that map places a glyph at,
+// which applyMap fills afterwards.
+void keepCodes(BitmapFont& font, const CodeSet& codes, const GlyphMap& map);
+
+} // namespace fonttab
+
+#endif
