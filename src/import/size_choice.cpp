@@ -108,7 +108,7 @@ ImportResult listSizes(std::string bytes, const ImportOptions& options) {
                 rightAligned(std::to_string(f.fit), 3) + " of " + std::to_string(f.taken);
         std::vector<std::string> marks;
         if (largest && f.size == *largest)
-            marks.push_back("the largest size at which all fit");
+            marks.push_back(f.size == 0 ? "all fit" : "the largest size at which all fit");
         if (own && f.size == *own)
             marks.push_back("its own size, where the outlines lie on whole pixels");
         for (std::size_t i = 0; i < marks.size(); ++i)
