@@ -5,18 +5,11 @@
 
 #include "description_writer.h"
 #include "diagnostic.h"
+#include "item_list.h"
 
 namespace fonttab {
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // The code that text stands for, or nothing when it is neither a number nor one character;
 // outOfRange is set for a number beyond 0x01 to 0x7f.
@@ -45,8 +38,8 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
     // that '-' itself may end a range ("!--").
     for (std::size_t dash = item.find('-', 1); dash != std::string_view::npos;
          dash = item.find('-', dash + 1)) {
-        std::string_view firstText = trimmed(item.substr(0, dash));
-        std::string_view lastText = trimmed(item.substr(dash + 1));
+        std::string_view firstText = trimmedItem(item.substr(0, dash));
+        std::string_view lastText = trimmedItem(item.substr(dash + 1));
         bool firstOut = false, lastOut = false;
         std::optional<unsigned> first = readCode(firstText, firstOut);
         std::optional<unsigned> last = readCode(lastText, lastOut);
@@ -82,14 +75,7 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
 } // namespace
 
 bool parseCodeList(std::string_view text, CodeSet& codes, std::string& error) {
-    for (;;) {
-        std::size_t comma = text.find(',');
-        if (!parseItem(trimmed(text.substr(0, comma)), codes, error))
-            return false;
-        if (comma == std::string_view::npos)
-            return true;
-        text.remove_prefix(comma + 1);
-    }
+    return parseItems(text, [&](std::string_view item) { return parseItem(item, codes, error); });
 }
 
 void keepCodes(BitmapFont& font, const CodeSet& codes, const GlyphMap& map) {

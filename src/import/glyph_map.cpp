@@ -7,19 +7,12 @@
 #include <utility>
 
 #include "description_writer.h"
+#include "item_list.h"
 #include "text_helpers.h"
 
 namespace fonttab {
 
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // The code point of "U+" and 4 to 6 hex digits, or nothing.
 std::optional<std::uint32_t> readCodePoint(std::string_view text) {
@@ -41,8 +34,8 @@ bool parsePair(std::string_view pair, GlyphMap& map, std::string& error) {
                              : quoted(pair) + " is not a pair CODE=U+XXXX";
         return false;
     }
-    std::string_view codeText = trimmed(pair.substr(0, eq));
-    std::string_view cpText = trimmed(pair.substr(eq + 1));
+    std::string_view codeText = trimmedItem(pair.substr(0, eq));
+    std::string_view cpText = trimmedItem(pair.substr(eq + 1));
     std::string in = "in " + quoted(pair) + ": ";
     std::uint64_t code = 0;
     CNumber read = readCNumber(codeText, code);
@@ -128,14 +121,7 @@ CNumber readCNumber(std::string_view text, std::uint64_t& value) {
 }
 
 bool parseMapPairs(std::string_view text, GlyphMap& map, std::string& error) {
-    for (;;) {
-        std::size_t comma = text.find(',');
-        if (!parsePair(trimmed(text.substr(0, comma)), map, error))
-            return false;
-        if (comma == std::string_view::npos)
-            return true;
-        text.remove_prefix(comma + 1);
-    }
+    return parseItems(text, [&](std::string_view pair) { return parsePair(pair, map, error); });
 }
 
 bool parseMapFile(std::string_view text, GlyphMap& map, Diagnostic& failure) {
@@ -143,7 +129,7 @@ bool parseMapFile(std::string_view text, GlyphMap& map, Diagnostic& failure) {
         std::size_t end = text.find('\n');
         std::string_view content = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        content = trimmed(content.substr(0, content.find('#')));
+        content = trimmedItem(content.substr(0, content.find('#')));
         std::string error;
         if (!content.empty() && !parseMapPairs(content, map, error)) {
             failure = atLine(line, error);

@@ -28,6 +28,7 @@ const char* const program = "fonttab-import";
 // What the command line asks for; a wrong pair of a map, or a wrong list of codes, is a
 // usage error whose message needs no usage line after it.
 enum class Action { import, list, sizes, help, version, usageError, mapError, failure };
+
 const char* const usage =
     "usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LIST] [--map CODE=U+XXXX,...]\n"
     "                      [--map-file FILE] [--table NAME] FONT\n"
