@@ -35,10 +35,10 @@ const char* const usage =
     "       fonttab-import --list [--size PX] FONT\n"
     "       fonttab-import --sizes [--crop] [--codes LIST] [--map ...] [--map-file FILE] FONT\n";
 const char* const help =
-    "Reads the font FONT (BDF, PSF, a font table that fonttab wrote, or any that FreeType\n"
-    "reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not (- is\n"
-    "standard input), and writes a font description for fonttab to standard output: a block\n"
-    "for each glyph from 0x01 to 0x7f, seven columns wide and as high as the font.\n"
+    "Reads the font FONT (BDF, PSF, a font table in C as fonttab writes it, or any that\n"
+    "FreeType reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not\n"
+    "(- is standard input), and writes a font description for fonttab to standard output: a\n"
+    "block for each glyph from 0x01 to 0x7f, seven columns wide and as high as the font.\n"
     "\n"
     "  --clip           drop the pixels outside the seven columns and the font's rows, and\n"
     "                   name the glyphs that lost some, instead of failing\n"
