@@ -8,20 +8,24 @@
 
 namespace fonttab {
 
-bool makeFontFromFile(const char* fileName) {
+bool makeFontFromFile(Output& out, const char* fileName) {
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(fileName, "r"));
     if (!f) {
-        reportError(fileName);
+        out.reportError(fileName);
         return false;
     }
-    bool ok = makeFontFromStream(f.get(), fileName);
+    bool ok = makeFontFromStream(out, f.get(), fileName);
     f.reset();
     // A buffered write fails only when it is flushed: check each table as it ends.
-    if (!flushOutput()) {
-        reportError("write error");
+    if (!out.flush()) {
+        out.reportError("write error");
         return false;
     }
     return ok;
+}
+
+bool makeFontFromFile(const char* fileName) {
+    return makeFontFromFile(standardOutput(), fileName);
 }
 
 } // namespace fonttab

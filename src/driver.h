@@ -4,8 +4,12 @@
 
 namespace fonttab {
 
-// Opens fileName and converts it; false when it cannot be opened or read, holds a malformed
-// line, or its table could not be written to standard output.
+class Output;
+
+// Opens fileName and converts it to out; false when it cannot be opened or read, holds a
+// malformed line, or its table could not be written to out's text stream.
+bool makeFontFromFile(Output& out, const char* fileName);
+// The same, on standardOutput().
 bool makeFontFromFile(const char* fileName);
 
 } // namespace fonttab

@@ -3,20 +3,25 @@
 #ifndef FONTTAB_FONT_TABLE_H
 #define FONTTAB_FONT_TABLE_H
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "text_helpers.h"
 
 namespace fonttab {
 
-// Converts the font description read from f into a font table on standard output; false
-// after a malformed line or a read error, each reported once. name is the path given for
-// f: it names f in messages and is the source of the array name.
+// Converts the font description read from f into a font table on out's text stream; false
+// after a malformed line or a read error, each reported once to out. name is the path given
+// for f: it names f in messages and is the source of the array name.
+bool makeFontFromStream(Output& out, std::FILE* f, const char* name);
+// The same, on standardOutput().
 bool makeFontFromStream(std::FILE* f, const char* name);
 
 // Converts the pixelHeight row lines of one glyph block, counting each line read in
-// lineNum; false after a row line of the wrong length or a read error.
+// lineNum, to f.output; false after a row line of the wrong length or a read error.
 bool makeGlyph(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t pixelHeight);
 
 // The reading of a description reports to a Consumer, which has these members, called in
@@ -29,8 +34,10 @@ bool makeGlyph(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t 
 //   row(unsigned value)                      one row, 0x0 to 0x7f, leftmost pixel in bit 0
 //   closeBlock()                             the block has ended
 //   end()                                    the description has ended, also after an error
-// A failure is reported on standard error when it is found; the result says whether there
-// was one.
+// A failure is reported to the input's Output when it is found; the result says whether
+// there was one.
+template <class Consumer> bool readDescription(Input& in, const char* name, Consumer& consumer);
+// The same for a stream, reporting to standardOutput().
 template <class Consumer> bool readDescription(std::FILE* f, const char* name, Consumer& consumer);
 template <class Consumer>
 bool readGlyphBlock(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t pixelHeight,
@@ -62,14 +69,118 @@ struct DescriptionGlyphs {
     void end() {}
 };
 
+// A consumer that hands everything to two others, first to first: one reading feeds both.
+template <class First, class Second> struct ConsumerPair {
+    First& first;
+    Second& second;
+
+    void begin(std::uint8_t height) {
+        first.begin(height);
+        second.begin(height);
+    }
+    void glyph(std::uint8_t code, std::uint8_t prevCode) {
+        first.glyph(code, prevCode);
+        second.glyph(code, prevCode);
+    }
+    void openBlock() {
+        first.openBlock();
+        second.openBlock();
+    }
+    void row(unsigned value) {
+        first.row(value);
+        second.row(value);
+    }
+    void closeBlock() {
+        first.closeBlock();
+        second.closeBlock();
+    }
+    void end() {
+        first.end();
+        second.end();
+    }
+};
+
 namespace detail {
 
-// The diagnostics for a line of lineNum that the reading does not accept; each returns false.
-[[gnu::cold]] bool reportLength(std::uint64_t lineNum, const char* line, std::size_t len);
-[[gnu::cold]] bool reportRange(std::uint64_t lineNum, const char* line, unsigned code);
-[[gnu::cold]] bool reportOrder(std::uint64_t lineNum, const char* line, unsigned code,
+// Texts that hold a code in hexadecimal, for every code below N, made at compile time: the
+// converter writes one for every row line and character line, millions for a large font.
+template <std::size_t Size> struct CodeText {
+    char text[Size];
+    std::size_t size;
+};
+
+// before, the code's character if withChar, middle, the code in hexadecimal, after.
+template <std::size_t N, std::size_t Size>
+constexpr std::array<CodeText<Size>, N> codeTexts(std::string_view before, bool withChar,
+                                                  std::string_view middle, std::string_view after) {
+    std::array<CodeText<Size>, N> texts{};
+    for (unsigned code = 0; code < N; ++code) {
+        CodeText<Size>& t = texts[code];
+        for (char c : before)
+            t.text[t.size++] = c;
+        if (withChar)
+            t.text[t.size++] = static_cast<char>(code);
+        for (char c : middle)
+            t.text[t.size++] = c;
+        if (code >= 16)
+            t.text[t.size++] = hexDigits[code >> 4];
+        t.text[t.size++] = hexDigits[code & 15];
+        for (char c : after)
+            t.text[t.size++] = c;
+    }
+    return texts;
+}
+
+// A row value, the empty entry of a code without a glyph, and the comment over a glyph.
+inline constexpr auto rowTexts = codeTexts<128, 8>("", false, "\t0x", ",\n");
+inline constexpr auto emptyTexts =
+    codeTexts<128, 32>("", false, "    /* ASCII code 0x", " */ {0},\n");
+inline constexpr auto charTexts =
+    codeTexts<128, 40>("    /* Char '", true, "', ASCII code 0x", " */\n");
+
+// Writes the table's first lines, with the array name that path gives.
+void beginTable(Output& out, const char* path, std::uint8_t pixelHeight);
+
+} // namespace detail
+
+// A consumer that writes the font table of the description it is given to out, as it is
+// read; name is the path that gives the array name.
+struct TableWriter {
+    Output& out;
+    const char* name;
+
+    void begin(std::uint8_t pixelHeight) {
+        detail::beginTable(out, name, pixelHeight);
+    }
+    void glyph(std::uint8_t code, std::uint8_t prevCode) {
+        for (unsigned c = prevCode + 1u; c < code; ++c)
+            out.writeBlock(detail::emptyTexts[c].text, detail::emptyTexts[c].size);
+        out.writeBlock(detail::charTexts[code].text, detail::charTexts[code].size);
+    }
+    void openBlock() {
+        out.write("\t{\n");
+    }
+    void row(unsigned value) {
+        out.writeBlock(detail::rowTexts[value].text, detail::rowTexts[value].size);
+    }
+    void closeBlock() {
+        out.write("    },\n");
+    }
+    void end() {
+        out.write("};\n\n");
+    }
+};
+
+namespace detail {
+
+// The diagnostics, to out, for a line of lineNum that the reading does not accept; each
+// returns false.
+[[gnu::cold]] bool reportLength(Output& out, std::uint64_t lineNum, const char* line,
+                                std::size_t len);
+[[gnu::cold]] bool reportRange(Output& out, std::uint64_t lineNum, const char* line, unsigned code);
+[[gnu::cold]] bool reportOrder(Output& out, std::uint64_t lineNum, const char* line, unsigned code,
                                unsigned prevCode);
-[[gnu::cold]] bool reportHeight(const char* line);
+[[gnu::cold]] bool reportHeight(Output& out, const char* line);
 
 // The leading decimal numeral of s, read as atoi reads it, modulo 256.
 std::uint8_t parseHeight(const char* s);
@@ -102,7 +213,7 @@ bool readGlyphBlock(Input& f, const char* name, std::uint64_t& lineNum, std::uin
         std::size_t len = f.length;
         ++lineNum;
         if (len != 7) {
-            ok = detail::reportLength(lineNum, line, len);
+            ok = detail::reportLength(f.output, lineNum, line, len);
             break;
         }
         consumer.row(detail::rowValue(line, len));
@@ -111,8 +222,7 @@ bool readGlyphBlock(Input& f, const char* name, std::uint64_t& lineNum, std::uin
     return ok;
 }
 
-template <class Consumer> bool readDescription(std::FILE* f, const char* name, Consumer& consumer) {
-    Input in(f);
+template <class Consumer> bool readDescription(Input& in, const char* name, Consumer& consumer) {
     std::uint64_t lineNum = 0;
     char* line = readLine(in, name);
     if (line == nullptr)
@@ -121,7 +231,7 @@ template <class Consumer> bool readDescription(std::FILE* f, const char* name, C
     std::uint8_t pixelHeight = detail::parseHeight(line);
     // A zero-length array is no C: such a description reaches no consumer.
     if (pixelHeight == 0)
-        return detail::reportHeight(line);
+        return detail::reportHeight(in.output, line);
     consumer.begin(pixelHeight);
 
     bool ok = true;
@@ -131,11 +241,11 @@ template <class Consumer> bool readDescription(std::FILE* f, const char* name, C
         // Every glyph sits in the table at the index of its code.
         auto asciiCode = static_cast<std::uint8_t>(line[0]);
         if (in.length != 1)
-            ok = detail::reportLength(lineNum, line, in.length);
+            ok = detail::reportLength(in.output, lineNum, line, in.length);
         else if (asciiCode > 0x7f)
-            ok = detail::reportRange(lineNum, line, asciiCode);
+            ok = detail::reportRange(in.output, lineNum, line, asciiCode);
         else if (asciiCode <= prevAsciiCode)
-            ok = detail::reportOrder(lineNum, line, asciiCode, prevAsciiCode);
+            ok = detail::reportOrder(in.output, lineNum, line, asciiCode, prevAsciiCode);
         else {
             consumer.glyph(asciiCode, prevAsciiCode);
             ok = readGlyphBlock(in, name, lineNum, pixelHeight, consumer);
@@ -146,6 +256,11 @@ template <class Consumer> bool readDescription(std::FILE* f, const char* name, C
         ok = false;
     consumer.end();
     return ok;
+}
+
+template <class Consumer> bool readDescription(std::FILE* f, const char* name, Consumer& consumer) {
+    Input in(f);
+    return readDescription(in, name, consumer);
 }
 
 } // namespace fonttab

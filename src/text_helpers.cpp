@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 
@@ -14,8 +15,6 @@
 namespace fonttab {
 
 namespace {
-
-char line[lineSize];
 
 // Lines and rows are scanned a word of eight bytes at a time where the byte order lets
 // byte positions be read off the word; elsewhere one byte at a time. A byte test gives a
@@ -98,33 +97,27 @@ std::size_t copyThroughLineFeed(char* to, const char* from, std::size_t n) {
     return n;
 }
 
-using output::buffer;
-using output::used;
-int writeErrno = 0; // first failure of standard output, 0 while it works
-
-// Tops up the read-ahead; a short read means the end of the stream or a read error.
+// Tops up the read-ahead; a short read means the end of the input or a read error.
 void fill(Input& in) {
     std::size_t left = in.end - in.start;
     std::memmove(in.buffer, in.buffer + in.start, left);
     in.start = 0;
     in.end = left;
     std::size_t want = sizeof in.buffer - left;
-    errno = 0;
-    std::size_t got = std::fread(in.buffer + left, 1, want, in.file);
+    std::size_t got;
+    if (in.file == nullptr) {
+        got = in.rest.copy(in.buffer + left, want);
+        in.rest.remove_prefix(got);
+    } else {
+        errno = 0;
+        got = std::fread(in.buffer + left, 1, want, in.file);
+    }
     in.end += got;
     if (got < want) {
         in.drained = true;
-        if (std::ferror(in.file))
+        if (in.file != nullptr && std::ferror(in.file))
             in.readError = errno != 0 ? errno : EIO;
     }
-}
-
-void writeOut(const char* p, std::size_t n) {
-    if (writeErrno != 0 || n == 0)
-        return;
-    errno = 0;
-    if (std::fwrite(p, 1, n, outputFile()) != n)
-        writeErrno = errno != 0 ? errno : EIO;
 }
 
 // readLine for a piece that does not end within the next word of the read-ahead; kept
@@ -136,11 +129,12 @@ void writeOut(const char* p, std::size_t n) {
         return nullptr;
     // The line buffer bounds a read: a longer physical line arrives in pieces of 127.
     std::size_t n = std::min(in.end - in.start, lineSize - 1);
+    char* line = in.line;
     std::size_t piece = copyThroughLineFeed(line, in.buffer + in.start, n);
     if (in.readError != 0 && piece == n && n < lineSize - 1 && (n == 0 || line[n - 1] != '\n')) {
         // Lines read before the error are delivered; the one it cut short is not.
         errno = in.readError;
-        reportError(name);
+        in.output.reportError(name);
         in.failed = true;
         in.start = in.end; // what is left is not delivered
         return nullptr;
@@ -164,8 +158,8 @@ char* readLine(Input& in, const char* name) {
         if (unsigned lf = bytesEqual(w, '\n')) {
             in.start += __builtin_ctz(lf) + 1;
             in.length = cutText(w); // what chomp does, on the word in hand
-            std::memcpy(line, &w, sizeof w);
-            return line;
+            std::memcpy(in.line, &w, sizeof w);
+            return in.line;
         }
     }
     return readPiece(in, name);
@@ -281,9 +275,17 @@ int convertReverseBinaryStringToInt(const char* s, std::size_t len) {
     return value;
 }
 
-// Standard output gets whole buffers only, until the last: writes of one size that start
-// at multiples of it let a file system take them a page cache block at a time.
-void output::spill(std::string_view text) {
+void Output::writeOut(const char* p, std::size_t n) {
+    if (writeError != 0 || n == 0)
+        return;
+    errno = 0;
+    if (std::fwrite(p, 1, n, file()) != n)
+        writeError = errno != 0 ? errno : EIO;
+}
+
+// The stream gets whole buffers only, until the last: writes of one size that start at
+// multiples of it let a file system take them a page cache block at a time.
+void Output::spill(std::string_view text) {
     std::size_t part = std::min(text.size(), sizeof buffer - used);
     std::memcpy(buffer + used, text.data(), part);
     used += part;
@@ -297,22 +299,58 @@ void output::spill(std::string_view text) {
     used = text.size();
 }
 
-void writeNumber(unsigned long long value, int base) {
+void Output::writeNumber(unsigned long long value, int base) {
     char digits[20];
     char* end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
-    writeText({digits, static_cast<std::size_t>(end - digits)});
+    write({digits, static_cast<std::size_t>(end - digits)});
+}
+
+bool Output::flush() {
+    writeOut(buffer, used);
+    used = 0;
+    if (writeError == 0 && std::fflush(file()) != 0)
+        writeError = errno != 0 ? errno : EIO;
+    if (writeError == 0 && std::ferror(file()))
+        writeError = EIO;
+    if (writeError != 0)
+        errno = writeError;
+    return writeError == 0;
+}
+
+void Output::diagnose(const char* format, ...) {
+    flush();
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(diagnostics(), format, args);
+    va_end(args);
+}
+
+void Output::reportError(const char* name) {
+    int error = errno;
+    flush();
+    errno = error;
+    // perror's form, which has no colon where the name is empty.
+    std::fprintf(diagnostics(), "%s%s%s\n", name, *name != '\0' ? ": " : "", std::strerror(error));
+}
+
+namespace {
+
+// A namespace-scope object, not a function's static: nothing converts before main, and a
+// function's static would check a guard on each call.
+Output standardStreams;
+
+} // namespace
+
+Output& standardOutput() {
+    return standardStreams;
 }
 
 bool flushOutput() {
-    writeOut(buffer, used);
-    used = 0;
-    if (writeErrno == 0 && std::fflush(outputFile()) != 0)
-        writeErrno = errno != 0 ? errno : EIO;
-    if (writeErrno == 0 && std::ferror(outputFile()))
-        writeErrno = EIO;
-    if (writeErrno != 0)
-        errno = writeErrno;
-    return writeErrno == 0;
+    return standardOutput().flush();
+}
+
+void reportError(const char* name) {
+    standardOutput().reportError(name);
 }
 
 bool readWhole(std::FILE* f, std::string& bytes, std::size_t limit) {
@@ -363,13 +401,6 @@ std::string quoteControlBytes(std::string_view text) {
             quoted += c;
     }
     return quoted;
-}
-
-void reportError(const char* name) {
-    int error = errno;
-    flushOutput();
-    errno = error;
-    std::fprintf(diagnosticFile(), "%s: %s\n", name, std::strerror(error)); // perror's form
 }
 
 } // namespace fonttab

@@ -1,4 +1,5 @@
-// Line reader, output writer and the small text operations of the converter.
+// The line reader, the output of a conversion, and the small text operations that the
+// converter and its companions share.
 #ifndef FONTTAB_TEXT_HELPERS_H
 #define FONTTAB_TEXT_HELPERS_H
 
@@ -17,32 +18,106 @@
 
 namespace fonttab {
 
-// Size of the one line buffer: a read delivers at most lineSize - 1 characters.
+// Size of a line buffer: a read delivers at most lineSize - 1 characters.
 inline constexpr std::size_t lineSize = 128;
 
 static_assert(FONTTAB_READ_BUFFER >= lineSize, "the read-ahead must hold a whole line");
 
-// An open stream together with the read-ahead that readLine keeps for it. It must be made
-// before anything else reads from or writes to the stream: it turns the stream's own
-// buffering off, which setvbuf may do only then.
+// Where a conversion writes its text and reports its diagnostics, with the one large buffer
+// that its text goes through and the first error met in writing it. Each conversion that
+// runs at the same time as another needs one of its own.
+class Output {
+  public:
+    // Writes to file and reports to diagnostics; null stands for standard output and
+    // standard error, which are not constants.
+    explicit Output(std::FILE* file = nullptr, std::FILE* diagnostics = nullptr)
+        : textStream(file), diagnosticStream(diagnostics) {}
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    std::FILE* file() const {
+        return textStream != nullptr ? textStream : stdout;
+    }
+    std::FILE* diagnostics() const {
+        return diagnosticStream != nullptr ? diagnosticStream : stderr;
+    }
+
+    // Appends text. The common case, text that fits, is inlined: the converter appends a
+    // few bytes at a time, millions of times for a large font.
+    void write(std::string_view text) {
+        if (text.size() > sizeof buffer - used)
+            return spill(text);
+        std::memcpy(buffer + used, text.data(), text.size());
+        used += text.size();
+    }
+
+    // Appends the first size bytes of block, a text padded to a fixed size: copying all of
+    // the block is a few stores, where a copy of varying length is a call.
+    template <std::size_t N> void writeBlock(const char (&block)[N], std::size_t size) {
+        if (sizeof buffer - used < sizeof block)
+            return spill({block, size});
+        std::memcpy(buffer + used, block, sizeof block);
+        used += size;
+    }
+
+    // Appends value in the given base (10 or 16, lowercase, no leading zeros).
+    void writeNumber(unsigned long long value, int base);
+
+    // Hands everything buffered to the text stream and flushes it; false, with errno set to
+    // the first write error, once that stream has failed.
+    bool flush();
+
+    // Writes a diagnostic, after the text that comes before it.
+    [[gnu::format(printf, 2, 3)]] void diagnose(const char* format, ...);
+
+    // Writes the perror form for name and the current errno as a diagnostic.
+    void reportError(const char* name);
+
+  private:
+    // Appends text, writing out the buffer each time it is full.
+    void spill(std::string_view text);
+    void writeOut(const char* p, std::size_t n);
+
+    std::FILE* textStream;
+    std::FILE* diagnosticStream;
+    int writeError = 0; // first failure of the text stream, 0 while it works
+    std::size_t used = 0;
+    char buffer[FONTTAB_WRITE_BUFFER];
+};
+
+// The context of a program that converts to standard output and reports on standard error.
+Output& standardOutput();
+
+// A stream, or bytes in memory, together with the read-ahead and the line buffer that
+// readLine keeps for it, and the Output that hears of its read error. A stream's Input must
+// be made before anything else reads from or writes to the stream: it turns the stream's
+// own buffering off, which setvbuf may do only then.
 struct Input {
     // The read-ahead is the stream's buffer: a second one in stdio would only copy.
-    explicit Input(std::FILE* f) : file(f) {
+    explicit Input(std::FILE* f, Output& out = standardOutput()) : file(f), output(out) {
         std::setvbuf(f, nullptr, _IONBF, 0);
     }
-    std::FILE* file;
+    // Reads bytes, which must outlive it, as a stream that holds them.
+    Input(std::string_view bytes, Output& out) : file(nullptr), output(out), rest(bytes) {}
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    std::FILE* file;        // null when reading from memory
+    Output& output;         // where a read error is reported
+    std::string_view rest;  // the bytes in memory not yet read ahead
     std::size_t start = 0;  // first byte of buffer not yet delivered
     std::size_t end = 0;    // one past the last byte read ahead
     bool drained = false;   // the stream has nothing more to give
     int readError = 0;      // errno of a read error met beyond the bytes read ahead
     bool failed = false;    // that read error has been reached and reported
     std::size_t length = 0; // length of the text of the line delivered last
+    char line[lineSize];    // the line delivered last
     char buffer[FONTTAB_READ_BUFFER];
 };
 
 // The next logical line of in (at most 127 characters, cut at its first CR, LF or NUL) in
-// the one line buffer, valid until the next read; nullptr at the end of the input or after
-// a read error, which is reported once, in the perror form for name.
+// its line buffer, valid until the next read; nullptr at the end of the input or after a
+// read error, which is reported once, in the perror form for name, to in.output.
 char* readLine(Input& in, const char* name);
 
 // Cuts s at its first carriage return, line feed or NUL among its first len characters,
@@ -67,61 +142,24 @@ char* replaceWithOnesAndZeros(char* line, std::size_t len);
 int convertReverseBinaryStringToInt(const char* s);
 int convertReverseBinaryStringToInt(const char* s, std::size_t len);
 
-// The output buffer. Its users inline the common case, text that fits, because the
-// converter appends a few bytes at a time, millions of times for a large font.
-namespace output {
-inline char buffer[FONTTAB_WRITE_BUFFER];
-inline std::size_t used = 0;
-// Where the text and the diagnostics go when set, standard output and standard error
-// otherwise: a program that converts in memory points them at memory streams.
-inline std::FILE* file = nullptr;
-inline std::FILE* diagnostics = nullptr;
-// Appends text, writing out the buffer each time it is full.
-void spill(std::string_view text);
-} // namespace output
-
-// The streams that output::file and output::diagnostics stand for.
-inline std::FILE* outputFile() {
-    return output::file != nullptr ? output::file : stdout;
-}
-inline std::FILE* diagnosticFile() {
-    return output::diagnostics != nullptr ? output::diagnostics : stderr;
-}
-
-// Appends text to standard output through one large buffer.
+// Appends text to standardOutput().
 inline void writeText(std::string_view text) {
-    if (text.size() > sizeof output::buffer - output::used)
-        return output::spill(text);
-    std::memcpy(output::buffer + output::used, text.data(), text.size());
-    output::used += text.size();
+    standardOutput().write(text);
 }
 
-// Appends the first size bytes of block, a text padded to a fixed size: copying all of
-// the block is a few stores, where a copy of varying length is a call.
-template <std::size_t N> inline void writeBlock(const char (&block)[N], std::size_t size) {
-    if (sizeof output::buffer - output::used < sizeof block)
-        return output::spill({block, size});
-    std::memcpy(output::buffer + output::used, block, sizeof block);
-    output::used += size;
-}
-
-// Appends value in the given base (10 or 16, lowercase, no leading zeros).
-void writeNumber(unsigned long long value, int base);
-
-// Hands everything buffered to standard output and flushes it; false, with errno set to
-// the first write error, once standard output has failed.
+// standardOutput().flush().
 bool flushOutput();
 
-// Flushes standard output, then writes the perror form for name and the current errno.
+// standardOutput().reportError(name).
 void reportError(const char* name);
 
 // Reads f to its end into bytes, which grow only by what was read; false, with errno set,
 // after a read error, or with EFBIG when f holds more than limit bytes.
 bool readWhole(std::FILE* f, std::string& bytes, std::size_t limit);
 
-// Hands everything buffered to standard output and closes it; false, with errno set, when
-// any write failed. A standard output closed before the run is fine as long as nothing had
-// to be written to it.
+// Flushes standardOutput() and closes standard output; false, with errno set, when any
+// write failed. A standard output closed before the run is fine as long as nothing had to
+// be written to it.
 bool closeOutput();
 
 // Closes a stream that was only read, unless it is standard input: a failure to close it

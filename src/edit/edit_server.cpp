@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <sys/mman.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -41,62 +40,45 @@ struct Collector {
         file.reset();
         std::free(data);
     }
-    // Everything written so far; empty if the stream failed.
-    std::string text() {
+    // Everything written so far into text; false if the stream failed.
+    bool take(std::string& text) {
         if (std::fflush(file.get()) != 0)
-            return {};
-        return {data, size};
+            return false;
+        text.assign(data, size);
+        return true;
     }
 };
 
-std::mutex renderMutex; // the converter's line and output buffers are the process's
+// What a rendering reads and where it writes: a context of its own, so that renderings
+// run at once and a failed one leaves the next untouched.
+struct RenderContext {
+    Output output;
+    Input input;
+
+    RenderContext(std::string_view text, std::FILE* table, std::FILE* diagnostics)
+        : output(table, diagnostics), input(text, output) {}
+};
 
 } // namespace
 
-bool renderDescription(std::string_view text, const char* path, Rendering& out) {
-    std::lock_guard lock(renderMutex);
-    // The reading's input is a file in memory: a stream from fmemopen, unbuffered as the
-    // reading makes its input, would deliver it a byte per call.
-    int fd = memfd_create("fonttab-edit", MFD_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool written = true;
-    for (std::size_t done = 0; written && done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        written = n > 0 || (n < 0 && errno == EINTR);
-        done += n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    // Each reading takes a stream of its own, from the start of the file.
-    auto reading = [fd]() {
-        int copy = lseek(fd, 0, SEEK_SET) == 0 ? dup(fd) : -1;
-        std::FILE* f = copy < 0 ? nullptr : fdopen(copy, "r");
-        if (f == nullptr && copy >= 0)
-            close(copy);
-        return File(f);
-    };
-    Collector table, diagnostics, ignored;
-    File in = written ? reading() : nullptr;
-    if (!in || !table.file || !diagnostics.file || !ignored.file) {
-        close(fd);
-        return false;
-    }
-    output::file = table.file.get();
-    output::diagnostics = diagnostics.file.get();
-    out.accepted = makeFontFromStream(in.get(), path);
-    bool flushed = flushOutput();
-    in.reset();
-    // The second reading, into the glyphs, reports the same diagnostics once more.
-    output::diagnostics = ignored.file.get();
+bool renderDescription(std::string_view text, const char* path, Rendering& out, std::FILE* table,
+                       std::FILE* diagnostics) {
+    auto context = std::make_unique<RenderContext>(text, table, diagnostics);
+    TableWriter writer{context->output, path};
     out.glyphs = EditGlyphs{};
-    File again = reading();
-    if (again)
-        readDescription(again.get(), path, out.glyphs);
-    output::file = nullptr;
-    output::diagnostics = nullptr;
-    close(fd);
-    out.table = table.text();
-    out.diagnostics = diagnostics.text();
-    return flushed && again;
+    // One reading fills both, as the two would be filled by two readings of the same bytes.
+    ConsumerPair<TableWriter, EditGlyphs> both{writer, out.glyphs};
+    out.accepted = readDescription(context->input, path, both);
+    return context->output.flush();
+}
+
+bool renderDescription(std::string_view text, const char* path, Rendering& out) {
+    Collector table, diagnostics;
+    if (!table.file || !diagnostics.file)
+        return false;
+    bool written = renderDescription(text, path, out, table.file.get(), diagnostics.file.get());
+    // take sets errno when it fails; a failed write left it set already.
+    return written && table.take(out.table) && diagnostics.take(out.diagnostics);
 }
 
 BitmapFont toBitmapFont(const EditGlyphs& glyphs) {

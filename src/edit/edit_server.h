@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,9 +38,14 @@ struct Rendering {
     std::string diagnostics;
 };
 
-// Reads text as fonttab reads a file at path, which names the array; false when the memory
-// streams cannot be made. One rendering runs at a time: the converter's buffers are shared.
+// Reads text as fonttab reads a file at path, which names the array; false, with errno set,
+// when the memory streams for the table and the diagnostics cannot be made or written.
+// Renderings may run at once: each has a context of its own.
 bool renderDescription(std::string_view text, const char* path, Rendering& out);
+// The same, writing the table and the diagnostics to the two streams instead of into out;
+// false, with errno set, when writing the table fails.
+bool renderDescription(std::string_view text, const char* path, Rendering& out, std::FILE* table,
+                       std::FILE* diagnostics);
 
 // The glyphs as the description writer takes them: a cell of 7 columns and the glyphs'
 // rows, every glyph's bitmap filling it.

@@ -2,13 +2,16 @@
 // hold for every input: one closed table whenever a valid height line was read, with every
 // entry at the index of its code, and on the error stream nothing but one diagnostic that
 // matches a real line, or a perror-form line. The same bytes read for the glyph sheet must
-// give the same result, the same diagnostic and the glyphs of the table.
+// give the same result, the same diagnostic and the glyphs of the table, and the bytes read
+// from memory into the table and the glyphs at once the same table.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "captured.h"
@@ -206,6 +209,40 @@ void checkSheet(const std::uint8_t* data, std::size_t size, bool tableOk, const 
     }
 }
 
+// Reads the bytes from memory into the table and the glyphs at once, with an Output of its
+// own, as fonttab-edit does, and checks that it writes what the stream's reading wrote and
+// reads the glyphs that the sheet's reading reads.
+void checkMemoryReading(const std::uint8_t* data, std::size_t size, bool tableOk,
+                        const std::string& out, const std::string& err) {
+    Captured table, diagnostics;
+    auto output = std::make_unique<fonttab::Output>(table.stream, diagnostics.stream);
+    auto in = std::make_unique<fonttab::Input>(
+        std::string_view(reinterpret_cast<const char*>(data), size), *output);
+    auto glyphs = std::make_unique<fonttab::DescriptionGlyphs>();
+    fonttab::TableWriter writer{*output, name};
+    fonttab::ConsumerPair<fonttab::TableWriter, fonttab::DescriptionGlyphs> both{writer, *glyphs};
+    bool ok = fonttab::readDescription(*in, name, both);
+    bool written = output->flush();
+    std::string tableText = table.close(), errText = diagnostics.close();
+    if (!written || ok != tableOk || tableText != out || errText != err)
+        fail("the reading from memory differs from the stream's", tableText, errText);
+    auto sheet = std::make_unique<fonttab::SheetGlyphs>();
+    std::FILE* again = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
+    if (size == 0 || again == nullptr)
+        return;
+    std::FILE* realErr = stderr;
+    Captured ignored;
+    stderr = ignored.stream;
+    fonttab::readDescription(again, name, *sheet);
+    stderr = realErr;
+    ignored.close();
+    std::fclose(again);
+    if (std::memcmp(sheet->present, glyphs->present, sizeof glyphs->present) != 0 ||
+        std::memcmp(sheet->rows, glyphs->rows, sizeof glyphs->rows) != 0 ||
+        sheet->pixelHeight != glyphs->pixelHeight)
+        fail("the glyphs read with the table differ from those read alone", tableText, errText);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -231,5 +268,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkErrors(errText, ok, logicalLines(data, size), outText);
     checkTable(outText, errText, ok, size);
     checkSheet(data, size, ok, outText, errText);
+    checkMemoryReading(data, size, ok, outText, errText);
     return 0;
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "description_writer.h"
+#include "run_together.h"
 
 namespace {
 
@@ -100,6 +103,79 @@ TEST(EditRendering, DiagnosticsGoToTheRenderingAlone) {
     EXPECT_EQ(r->diagnostics, "Line 5, containing '##', is wrong length: 2\n");
     EXPECT_TRUE(r->glyphs.present[0x41] && r->glyphs.present[0x42]);
     EXPECT_EQ(r->glyphs.rows[0x41][0], 0x01);
+}
+
+// A rendering whose table cannot be written fails with the reason, and leaves the next
+// rendering whole: each has a context, and so a write error, of its own.
+TEST(EditRendering, AFailedRenderingLeavesTheNextWhole) {
+    const std::string text = "1\nA\n#......\n";
+    std::FILE* full = std::fopen("/dev/full", "w");
+    std::FILE* diagnostics = std::tmpfile();
+    ASSERT_TRUE(full != nullptr && diagnostics != nullptr);
+    auto failed = std::make_unique<fonttab::Rendering>();
+    errno = 0;
+    EXPECT_FALSE(fonttab::renderDescription(text, "f.txt", *failed, full, diagnostics));
+    EXPECT_EQ(errno, ENOSPC);
+    std::fclose(full);
+    std::fclose(diagnostics);
+
+    std::string table = "uint8_t f[128][1] = {\n    /* ASCII code 0x0 */ {0},\n";
+    for (int code = 0x1; code < 0x41; ++code) {
+        char entry[40];
+        std::snprintf(entry, sizeof entry, "    /* ASCII code 0x%x */ {0},\n", code);
+        table += entry;
+    }
+    table += "    /* Char 'A', ASCII code 0x41 */\n\t{\n\t0x1,\n    },\n};\n\n";
+    for (int again = 0; again < 2; ++again) {
+        auto r = std::make_unique<fonttab::Rendering>();
+        ASSERT_TRUE(fonttab::renderDescription(text, "f.txt", *r)) << std::strerror(errno);
+        EXPECT_TRUE(r->accepted);
+        EXPECT_EQ(r->table, table);
+        EXPECT_EQ(r->glyphs.rows[0x41][0], 0x01);
+    }
+}
+
+// Renderings in threads at once, as the server's threads run them, each give what one gives
+// alone: the table, the diagnostics and the glyphs.
+TEST(EditRendering, RenderingsAtOnceEachGetTheirOwn) {
+    std::vector<Glyph> tall, low;
+    for (unsigned code = 0x21; code < 0x7f; ++code) {
+        tall.push_back({code, std::vector<std::uint8_t>(255, static_cast<std::uint8_t>(code))});
+        low.push_back(
+            {code, std::vector<std::uint8_t>(200, static_cast<std::uint8_t>(~code & 0x7f))});
+    }
+    const struct {
+        const char* path;
+        std::string text;
+    } fonts[] = {
+        {"tall.txt", fonttab::writeDescription(fonttab::toBitmapFont(*makeGlyphs(255, tall)))},
+        // A row too long at the end, for a diagnostic.
+        {"d/low.txt", fonttab::writeDescription(fonttab::toBitmapFont(*makeGlyphs(200, low))) +
+                          "\x7f\n########\n"},
+    };
+    std::unique_ptr<fonttab::Rendering> alone[2];
+    for (int i = 0; i < 2; ++i) {
+        alone[i] = std::make_unique<fonttab::Rendering>();
+        ASSERT_TRUE(fonttab::renderDescription(fonts[i].text, fonts[i].path, *alone[i]));
+    }
+    ASSERT_TRUE(alone[0]->accepted);
+    ASSERT_FALSE(alone[1]->accepted);
+    ASSERT_EQ(alone[1]->diagnostics, "Line 18897, containing '########', is wrong length: 8\n");
+    ASSERT_NE(alone[0]->table, alone[1]->table);
+
+    int mismatches[2] = {0, 0};
+    runTogether(
+        20,
+        [&](int i) {
+            auto r = std::make_unique<fonttab::Rendering>();
+            return fonttab::renderDescription(fonts[i].text, fonts[i].path, *r) &&
+                   r->accepted == alone[i]->accepted && r->table == alone[i]->table &&
+                   r->diagnostics == alone[i]->diagnostics &&
+                   std::memcmp(r->glyphs.rows, alone[i]->glyphs.rows, sizeof r->glyphs.rows) == 0;
+        },
+        mismatches);
+    EXPECT_EQ(mismatches[0], 0);
+    EXPECT_EQ(mismatches[1], 0);
 }
 
 } // namespace

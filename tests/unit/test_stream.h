@@ -1,10 +1,12 @@
-// An in-memory stream over a byte string, for feeding the line reader.
+// In-memory streams: over a byte string, for feeding the line reader, and into one, for
+// collecting what is written.
 #ifndef FONTTAB_TEST_STREAM_H
 #define FONTTAB_TEST_STREAM_H
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -37,5 +39,25 @@ inline Stream openFailingAfter(std::string& rest) {
     };
     return Stream(fopencookie(&rest, "r", {readThenFail, nullptr, nullptr, nullptr}));
 }
+
+// What is written to a memory stream, for an Output to write into.
+struct Collected {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&data, &size);
+
+    Collected() = default;
+    Collected(const Collected&) = delete;
+    Collected& operator=(const Collected&) = delete;
+    ~Collected() {
+        std::fclose(file);
+        std::free(data);
+    }
+    std::string text() {
+        if (std::fflush(file) != 0)
+            return "(the memory stream failed)";
+        return {data, size};
+    }
+};
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,6 +80,53 @@ TEST(ReadLine, ReportsAReadErrorOnce) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "here: Is a directory\n");
     EXPECT_TRUE(in->failed);
     std::fclose(dir);
+}
+
+// The bytes that come before a read error: each line they complete is delivered, and so is
+// each whole piece of 127 of a line without its line feed; only the piece that the error cut
+// short is lost, when the error is reported.
+TEST(ReadLine, DeliversWhatComesBeforeAReadError) {
+    const std::string d200(200, 'd'), e254(254, 'e'), e127(127, 'e');
+    const ReadCase cases[] = {
+        {"a line cut short is lost", "ab\ncd", {"ab"}},
+        {"a line that ends before the error is delivered", "ab\n", {"ab"}},
+        {"127 characters are a whole piece", s127, {s127}},
+        {"so are the first 127 of a longer line", d200, {std::string(127, 'd')}},
+        {"and the second 127", e254, {e127, e127}},
+        {"the line feed after 127 characters is a line", s127 + "\n", {s127, ""}},
+        {"nothing at all", "", {}},
+    };
+    for (const ReadCase& c : cases) {
+        std::string rest = c.bytes;
+        Stream s = openFailingAfter(rest);
+        ASSERT_NE(s, nullptr);
+        Collected diagnostics;
+        fonttab::Output out(stdout, diagnostics.file);
+        auto in = std::make_unique<Input>(s.get(), out);
+        std::vector<std::string> lines;
+        while (const char* line = fonttab::readLine(*in, "disk"))
+            lines.emplace_back(line);
+        EXPECT_EQ(lines, c.lines) << c.what;
+        EXPECT_TRUE(in->failed) << c.what;
+        EXPECT_EQ(fonttab::readLine(*in, "disk"), nullptr) << c.what;
+        EXPECT_EQ(diagnostics.text(), "disk: Input/output error\n") << c.what;
+    }
+}
+
+// Bytes in memory read as a stream of the same bytes reads: the read-ahead is filled from
+// them as from a stream, across its end at every shift.
+TEST(ReadLine, ReadsBytesInMemoryAsAStreamOfThem) {
+    for (const ReadCase& c : readCases)
+        for (int shift = 0; shift < 300; shift += 13) {
+            std::string bytes = std::string(shift, 'x') + "\n" + c.bytes;
+            fonttab::Output out;
+            auto in = std::make_unique<Input>(std::string_view(bytes), out);
+            std::vector<std::string> lines;
+            while (const char* line = fonttab::readLine(*in, "mem"))
+                lines.emplace_back(line);
+            EXPECT_FALSE(in->failed);
+            EXPECT_EQ(lines, readAll(bytes)) << c.what << ", shifted by " << shift;
+        }
 }
 
 TEST(Chomp, CutsAtTheFirstLineEndCharacter) {
@@ -203,15 +252,46 @@ TEST(RowValue, DrawnRowsGiveTheirPixelsLeftmostInBitZero) {
     }
 }
 
+// Within one Output the first write error stands; it leaves every other Output alone.
+TEST(Output, AFailedStreamIsReportedAndAFreshOutputWorks) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    Collected diagnostics;
+    auto failing = std::make_unique<fonttab::Output>(full, diagnostics.file);
+    failing->write("a table");
+    errno = 0;
+    EXPECT_FALSE(failing->flush());
+    EXPECT_EQ(errno, ENOSPC);
+    failing->write("more");
+    errno = 0;
+    EXPECT_FALSE(failing->flush());
+    EXPECT_EQ(errno, ENOSPC);
+    errno = ENOENT;
+    failing->reportError("f.txt");
+    EXPECT_EQ(diagnostics.text(), "f.txt: No such file or directory\n");
+    std::fclose(full);
+
+    Collected text;
+    auto fresh = std::make_unique<fonttab::Output>(text.file, diagnostics.file);
+    std::string longText(3 * FONTTAB_WRITE_BUFFER + 5, 'q');
+    fresh->write(longText);
+    fresh->diagnose("after %d\n", 1);
+    fresh->write("tail");
+    EXPECT_TRUE(fresh->flush());
+    EXPECT_EQ(text.text(), longText + "tail");
+    EXPECT_EQ(diagnostics.text(), "f.txt: No such file or directory\nafter 1\n");
+}
+
 TEST(WriteText, PassesTextOfAnyLengthThroughInOrder) {
     testing::internal::CaptureStdout();
     std::string longText(3 * FONTTAB_WRITE_BUFFER + 5, 'q');
+    fonttab::Output& out = fonttab::standardOutput();
     fonttab::writeText("head ");
-    fonttab::writeNumber(255, 16);
+    out.writeNumber(255, 16);
     fonttab::writeText(" ");
-    fonttab::writeNumber(18446744073709551615ull, 10);
+    out.writeNumber(18446744073709551615ull, 10);
     fonttab::writeText(longText);
-    fonttab::writeText("tail");
+    out.write("tail");
     EXPECT_TRUE(fonttab::flushOutput());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "head ff 18446744073709551615" + longText + "tail");
