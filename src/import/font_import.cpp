@@ -129,6 +129,8 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
         result.diagnostics.push_back(aboutFile("the font has no glyph for the codes 0x01 to 0x7f"));
     if (options.crop)
         result.diagnostics.push_back(aboutFile(cropRows(font)));
+    if (offTheGrid(bytes, options, failure))
+        result.diagnostics.push_back(failure);
     result.description = writeDescription(font);
     result.ok = true;
     return result;

@@ -144,4 +144,15 @@ bool sizeNeeded(std::string_view bytes, const ImportOptions& options, Diagnostic
     return true;
 }
 
+bool offTheGrid(std::string_view bytes, const ImportOptions& options, Diagnostic& note) {
+    std::optional<FontSizes> sizes = freetypeSizes(bytes);
+    if (options.pixelSize == 0 || !sizes || !sizes->scalable || !sizes->ownSize ||
+        options.pixelSize % *sizes->ownSize == 0)
+        return false;
+    note = aboutFile("its outlines lie on whole pixels at --size " +
+                     std::to_string(*sizes->ownSize) + ", its own size, and at its multiples; at " +
+                     std::to_string(options.pixelSize) + " its pixels may come out distorted");
+    return true;
+}
+
 } // namespace fonttab

@@ -26,6 +26,11 @@ ImportResult listSizes(std::string bytes, const ImportOptions& options);
 // grid, else the largest at which every glyph taken fits.
 bool sizeNeeded(std::string_view bytes, const ImportOptions& options, Diagnostic& failure);
 
+// When the un-gzipped font in bytes is an outline font drawn on a pixel grid and
+// options.pixelSize is no multiple of its own size, true with note naming the own size and
+// saying that at options.pixelSize its pixels may come out distorted.
+bool offTheGrid(std::string_view bytes, const ImportOptions& options, Diagnostic& note);
+
 } // namespace fonttab
 
 #endif

@@ -308,6 +308,15 @@ def check_choices(importer):
         if needed.returncode != 1 or needed.stdout or not needed.stderr.endswith(
                 f": an outline font needs --size PX, its size in pixels per em: {named}\n"):
             failures.append(f"{path} without --size: {needed.stderr!r}, want {named!r}")
+    # Off its own size and its multiples, a pixel font's import notes where it is drawn.
+    note = (f"its outlines lie on whole pixels at --size {proggy}, its own size, and at its "
+            f"multiples; at 12 its pixels may come out distorted")
+    for size, noted in ((12, True), (16, False), (32, False)):
+        got = run("--clip", "--size", str(size), PROGGY)
+        if got.returncode != 0 or (f": {note}\n" in got.stderr) != noted or \
+                (not noted and "whole pixels" in got.stderr):
+            failures.append(f"ProggyTiny at {size}: the note is {'missing' if noted else 'given'}: "
+                            f"{got.stderr[-300:]!r}")
     if not failures:
         print("--codes on Terminus, --crop on DejaVu Sans Mono, --sizes on three fonts")
     return failures
