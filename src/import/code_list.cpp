@@ -11,13 +11,13 @@ namespace fonttab {
 
 namespace {
 
-// The code that text stands for, or nothing when it is neither a number nor one character;
-// outOfRange is set for a number beyond 0x01 to 0x7f.
+// The code that text stands for, or nothing when it is neither a number nor one ASCII
+// character; outOfRange is set for a number beyond 0x01 to 0x7f.
 std::optional<unsigned> readCode(std::string_view text, bool& outOfRange) {
     if (text.size() == 1 && !(text[0] >= '0' && text[0] <= '9')) {
         auto c = static_cast<unsigned char>(text[0]);
-        outOfRange = c >= tableCodes;
-        return c;
+        outOfRange = false;
+        return c < tableCodes ? std::optional<unsigned>(c) : std::nullopt;
     }
     std::uint64_t value = 0;
     CNumber read = readCNumber(text, value);

@@ -145,9 +145,11 @@ bool sizeNeeded(std::string_view bytes, const ImportOptions& options, Diagnostic
 }
 
 bool offTheGrid(std::string_view bytes, const ImportOptions& options, Diagnostic& note) {
+    // Without a size the font is no outline font, which needs one.
+    if (options.pixelSize == 0)
+        return false;
     std::optional<FontSizes> sizes = freetypeSizes(bytes);
-    if (options.pixelSize == 0 || !sizes || !sizes->scalable || !sizes->ownSize ||
-        options.pixelSize % *sizes->ownSize == 0)
+    if (!sizes || !sizes->scalable || !sizes->ownSize || options.pixelSize % *sizes->ownSize == 0)
         return false;
     note = aboutFile("its outlines lie on whole pixels at --size " +
                      std::to_string(*sizes->ownSize) + ", its own size, and at its multiples; at " +
