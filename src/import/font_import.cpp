@@ -91,8 +91,9 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
         return result;
     }
     if (!takeGlyphs(bytes, options, font, result.diagnostics)) {
-        if (options.pixelSize == 0 && sizeNeeded(bytes, options, failure))
-            result.diagnostics = {failure};
+        if (std::vector<Diagnostic> needed;
+            options.pixelSize == 0 && sizeNeeded(bytes, options, needed))
+            result.diagnostics = needed;
         return result;
     }
 

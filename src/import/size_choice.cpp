@@ -120,27 +120,37 @@ ImportResult listSizes(std::string bytes, const ImportOptions& options) {
     return result;
 }
 
-bool sizeNeeded(std::string_view bytes, const ImportOptions& options, Diagnostic& failure) {
+bool sizeNeeded(std::string_view bytes, const ImportOptions& options,
+                std::vector<Diagnostic>& failures) {
     std::optional<FontSizes> sizes = freetypeSizes(bytes);
     if (!sizes || !sizes->scalable)
         return false;
-    std::string text = "an outline font needs --size PX, its size in pixels per em: ";
+    std::string named; // the size to give, in words
+    // Why the font cannot be read at any size, where that is so, as a map's missing code
+    // point makes it: those reasons then stand in place of a size.
+    std::vector<Diagnostic> unread;
     if (sizes->ownSize) {
-        text += "its outlines lie on whole pixels at --size " + std::to_string(*sizes->ownSize) +
+        named = "its outlines lie on whole pixels at --size " + std::to_string(*sizes->ownSize) +
                 ", its own size";
     } else {
-        unsigned size = largestShownSize;
-        while (size >= smallestShownSize && !measure(bytes, options, size).allFit())
-            --size;
-        if (size >= smallestShownSize)
-            text += "--size " + std::to_string(size) +
-                    " is the largest at which every glyph fits the cell";
-        else
-            text += "at no size from " + std::to_string(smallestShownSize) + " to " +
+        bool read = false;
+        for (unsigned size = largestShownSize; size >= smallestShownSize && named.empty(); --size) {
+            SizeFit fit = measure(bytes, options, size);
+            read = read || fit.failures.empty();
+            if (fit.allFit())
+                named = "--size " + std::to_string(size) +
+                        " is the largest at which every glyph fits the cell";
+            else if (!read && size == smallestShownSize)
+                unread = std::move(fit.failures);
+        }
+        if (named.empty() && unread.empty())
+            named = "at no size from " + std::to_string(smallestShownSize) + " to " +
                     std::to_string(largestShownSize) +
                     " does every glyph fit the cell; --sizes shows how many do";
     }
-    failure = aboutFile(std::move(text));
+    failures = {aboutFile("an outline font needs --size PX, its size in pixels per em" +
+                          (named.empty() ? "" : ": " + named))};
+    failures.insert(failures.end(), unread.begin(), unread.end());
     return true;
 }
 

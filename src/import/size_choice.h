@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diagnostic.h"
 #include "font_import.h"
@@ -21,10 +22,12 @@ inline constexpr unsigned smallestShownSize = 4, largestShownSize = 48;
 // marked, and so is an outline font's own size.
 ImportResult listSizes(std::string bytes, const ImportOptions& options);
 
-// When the un-gzipped font in bytes is an outline font, true with failure saying that it
+// When the un-gzipped font in bytes is an outline font, true with failures saying that it
 // needs --size and naming the size to give: its own size where its outlines lie on a pixel
-// grid, else the largest at which every glyph taken fits.
-bool sizeNeeded(std::string_view bytes, const ImportOptions& options, Diagnostic& failure);
+// grid, else the largest at which every glyph taken fits; when it cannot be read at any
+// size, why not follows.
+bool sizeNeeded(std::string_view bytes, const ImportOptions& options,
+                std::vector<Diagnostic>& failures);
 
 // When the un-gzipped font in bytes is an outline font drawn on a pixel grid and
 // options.pixelSize is no multiple of its own size, true with note naming the own size and

@@ -308,6 +308,13 @@ def check_choices(importer):
         if needed.returncode != 1 or needed.stdout or not needed.stderr.endswith(
                 f": an outline font needs --size PX, its size in pixels per em: {named}\n"):
             failures.append(f"{path} without --size: {needed.stderr!r}, want {named!r}")
+    # A map's missing code point, which no size mends, is said in place of a size.
+    got = run("--map", "0x01=U+1F321", DEJAVU)
+    if got.returncode != 1 or got.stdout or got.stderr.splitlines() != [
+            f"fonttab-import: {DEJAVU}: an outline font needs --size PX, its size in pixels per em",
+            f"fonttab-import: {DEJAVU}: the font has no glyph for U+1F321, which the map places at 0x01"]:
+        failures.append(f"DejaVu Sans Mono with a missing code point: {got.stderr!r}")
+
     # Off its own size and its multiples, a pixel font's import notes where it is drawn.
     note = (f"its outlines lie on whole pixels at --size {proggy}, its own size, and at its "
             f"multiples; at 12 its pixels may come out distorted")
