@@ -122,12 +122,16 @@ Token Lexer::next() {
     return t;
 }
 
-// The value of a C integer constant without a suffix, in hexadecimal, octal or decimal;
-// nothing when text is none. A value beyond 64 bits reads as the largest, above any limit.
+// The value of a C integer constant without a suffix, in hexadecimal, octal, decimal or
+// binary (0b, as C23 and C++14 write it and hand-drawn font headers often do); nothing
+// when text is none. A value beyond 64 bits reads as the largest, above any limit.
 std::optional<std::uint64_t> integerValue(std::string_view text) {
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         base = 16;
+        text.remove_prefix(2);
+    } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'b' || text[1] == 'B')) {
+        base = 2;
         text.remove_prefix(2);
     } else if (text.size() > 1 && text[0] == '0') {
         base = 8;
@@ -467,7 +471,7 @@ bool Parser::entry(unsigned code, std::size_t height, BitmapFont& font) {
         std::optional<std::uint64_t> value = integerValue(token.text);
         if (!value)
             return fail(token.line, quoted(token.text) + " in " + which +
-                                        " is no number in hexadecimal, octal or decimal");
+                                        " is no number in hexadecimal, octal, decimal or binary");
         if (*value > 0xff)
             return fail(token.line,
                         "the value " + std::string(token.text) + " in " + which + " is above 0xff");

@@ -5,8 +5,8 @@ Usage: public_tables.py FONTTAB_IMPORT FONTTAB CC
 
 Each case writes a table NAME[128][H] of its own: char or unsigned char among the byte
 types, words and a section macro around the declaration, preprocessor lines, trailing //
-comments or none, short entries and entries left out at the end, Char comments in each of
-their forms. The C compiler decodes it: a program that prints every byte of the array, as C
+comments or none, values in binary, short entries and entries left out at the end, Char
+comments in each of their forms. The C compiler decodes it: a program that prints every byte of the array, as C
 fills what an entry leaves out with zero. The import must give each code with set bits (or a
 Char comment) its glyph, pixel for pixel from those bytes, and no other; the description,
 converted by fonttab and compiled again, must give the same bytes.
@@ -57,6 +57,12 @@ def bare(entries):
     return "".join(f"{{{hexes(v)}}}," + ("\n" if c % 4 == 3 else " ") for c, v in entries)
 
 
+def binary(entries):
+    """Entries in binary, a row a line, as hand-drawn headers write them."""
+    return "".join("    {\n" + "".join(f"        0b{v:08b},\n" for v in values) + "    },\n"
+                   for _, values in entries)
+
+
 # (what, declaration, how the entries are written, how many entries, codes drawn, Char
 # comment form or None): the codes not drawn are entries of zeros.
 CONTROLS = [0x01, 0x07, 0x1B, 0x1F, 0x7F]
@@ -67,6 +73,8 @@ CASES = [
      "#include <stdint.h>\n#ifndef PROGMEM\n#define PROGMEM\n#endif\n"
      "static const unsigned char {name}[128][{h}] PROGMEM =", bare, 0x5B,
      list(range(0x30, 0x5B)), None),
+    ("unsigned char in binary, a row a line", "const unsigned char {name}[128][{h}] =", binary,
+     0x7F, list(range(0x61, 0x7B)), None),
     ("signed char with Char comments in hexadecimal escapes, the controls among them",
      "signed char {name}[128][{h}] =", None, 128, CONTROLS + list(range(0x41, 0x48)), "hex"),
     ("int8_t with Char comments in octal escapes", "const int8_t {name}[128][{h}] =", None, 128,

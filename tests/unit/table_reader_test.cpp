@@ -99,6 +99,11 @@ const GoodCase goodCases[] = {
      "",
      2,
      {{2, {0, 0}}}},
+    {"binary values, as hand-drawn headers write them",
+     "uint8_t t[128][2] = {{0}, {0b0111110, 0B1}};",
+     "",
+     2,
+     {{1, {0x3e, 1}}}},
     {"a short entry is zero-filled as C fills it, with a Char comment or without",
      "uint8_t t[128][3] = {{0}, " + charComment(1) + " {0x41}, " + charComment(2) +
          " {}, {0x10, 0x20}};",
@@ -217,9 +222,13 @@ const BadCase badCases[] = {
     {head + charComment(1) + "\n{0x41, 99999999999999999999999}};", "",
      "p: f:4: the value 99999999999999999999999 in the entry for 0x01 ^A is above 0xff"},
     {head + charComment(1) + "\n{08, 0}};", "",
-     "p: f:4: '08' in the entry for 0x01 ^A is no number in hexadecimal, octal or decimal"},
+     "p: f:4: '08' in the entry for 0x01 ^A is no number in hexadecimal, octal, decimal or binary"},
+    {head + charComment(1) + "\n{0b102, 0}};", "",
+     "p: f:4: '0b102' in the entry for 0x01 ^A is no number in hexadecimal, octal, decimal or "
+     "binary"},
     {head + charComment(1) + "\n{0x41u, 0}};", "",
-     "p: f:4: '0x41u' in the entry for 0x01 ^A is no number in hexadecimal, octal or decimal"},
+     "p: f:4: '0x41u' in the entry for 0x01 ^A is no number in hexadecimal, octal, decimal or "
+     "binary"},
     {head + charComment(1) + "\n{-1, 0}};", "",
      "p: f:4: expected a value or '}' in the entry for 0x01 ^A, not '-'"},
     {head + charComment(1) + "\n{1 2}};", "",
