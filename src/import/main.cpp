@@ -33,7 +33,8 @@ const char* const usage =
     "usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LIST] [--map CODE=U+XXXX,...]\n"
     "                      [--map-file FILE] [--table NAME] FONT\n"
     "       fonttab-import --list [--size PX] FONT\n"
-    "       fonttab-import --sizes [--crop] [--codes LIST] [--map ...] [--map-file FILE] FONT\n";
+    "       fonttab-import --sizes [--crop] [--codes LIST] [--map CODE=U+XXXX,...]\n"
+    "                      [--map-file FILE] [--table NAME] FONT\n";
 const char* const help =
     "Reads the font FONT (BDF, PSF, a font table in C as fonttab writes it, or any that\n"
     "FreeType reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not\n"
