@@ -4,17 +4,10 @@
 
 namespace fonttab {
 
-std::string quoted(std::string_view text, std::size_t shown) {
-    std::string q = "'" + quoteControlBytes(text.substr(0, shown));
-    if (text.size() > shown)
-        q += "...";
-    return q + "'";
-}
-
 std::string formatDiagnostic(std::string_view program, std::string_view font, const Diagnostic& d) {
     std::string line(program);
     line += ": ";
-    line += font;
+    line += quoteControlBytes(font);
     switch (d.place) {
     case Diagnostic::Place::file:
         break;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "text_helpers.h" // quoted, which the readers use for their messages
+
 namespace fonttab {
 
 // A message about a font. It names a line of a text format or a byte offset in a binary
@@ -30,10 +32,6 @@ inline Diagnostic atOffset(std::uint64_t offset, std::string text) {
 inline Diagnostic aboutFile(std::string text) {
     return {Diagnostic::Place::file, 0, std::move(text)};
 }
-
-// Text from a font or a command line as a message shows it: between single quotes, cut
-// after shown bytes with "...", each control byte as \xHH (see quoteControlBytes).
-std::string quoted(std::string_view text, std::size_t shown = std::string_view::npos);
 
 // The one line that reports d on standard error: program, font, the place, the text.
 std::string formatDiagnostic(std::string_view program, std::string_view font, const Diagnostic& d);

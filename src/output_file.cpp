@@ -113,17 +113,25 @@ void discard(OutputFile& out) {
     if (out.file != nullptr)
         std::fclose(out.file);
     out.file = nullptr;
+    if (out.inPlace >= 0)
+        close(out.inPlace);
+    out.inPlace = -1;
     if (!out.tempPath.empty())
         unlink(out.tempPath.c_str());
     disarm(out.slot);
     out.tempPath.clear();
+    out.keptMode = -1;
     errno = error;
 }
 
-// Discards out after a failure of what (empty for the path itself), which errno tells.
-bool fail(OutputFile& out, const std::string& what) {
+// Discards out after a failure of what (empty for the path itself), which errno tells, or
+// which what says alone when withErrno is false.
+bool fail(OutputFile& out, const std::string& what, bool withErrno = true) {
     int error = errno;
-    out.reason = what.empty() ? std::strerror(error) : what + ": " + std::strerror(error);
+    if (!withErrno)
+        out.reason = what;
+    else
+        out.reason = what.empty() ? std::strerror(error) : what + ": " + std::strerror(error);
     discard(out);
     errno = error;
     return false;
@@ -141,6 +149,9 @@ std::string directoryOf(const std::string& path) {
 // need not exist yet; as bounded as the system's own resolution.
 bool followLinks(OutputFile& out) {
     constexpr int maxLinks = 40;
+    // A link replaced by a file between the lstat and the readlink fails the readlink with
+    // EINVAL, which names no cause: look again, as often as a link may be followed.
+    int changes = 0;
     for (int links = 0;; ++links) {
         struct stat st;
         if (lstat(out.target.c_str(), &st) != 0)
@@ -149,6 +160,16 @@ bool followLinks(OutputFile& out) {
             return true;
         char link[PATH_MAX];
         ssize_t size = readlink(out.target.c_str(), link, sizeof link);
+        if (size < 0 && errno == EINVAL && changes < maxLinks) {
+            ++changes;
+            --links;
+            continue;
+        }
+        if (size < 0 && errno == EINVAL) {
+            errno = EAGAIN;
+            out.reason = "changes between a symbolic link and a file while it is followed";
+            return false;
+        }
         if (links == maxLinks || size < 0 || static_cast<std::size_t>(size) == sizeof link) {
             errno = links == maxLinks ? ELOOP : size < 0 ? errno : ENAMETOOLONG;
             return false;
@@ -175,19 +196,21 @@ std::string temporaryName(const std::string& dir) {
 }
 
 // Creates the temporary file beside out.target, with the mode, owner and group of existing
-// when that is the file it replaces, else with what a new file gets.
-bool openTemporary(OutputFile& out, const struct stat* existing) {
+// when that is the file it replaces, else with what a new file gets; private when it is to
+// be copied into a file of several links (inPlace), which keeps its own.
+bool openTemporary(OutputFile& out, const struct stat* existing, bool inPlace) {
     std::string dir = directoryOf(out.target);
     // Created with O_EXCL under the umask rather than by mkstemp, whose private mode would
     // have to be widened by reading the umask, which no thread can do safely.
-    mode_t mode = existing != nullptr ? 0600 : 0666;
+    mode_t mode = existing != nullptr || inPlace ? 0600 : 0666;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         std::string name = temporaryName(dir);
         // Blocked until the slot holds the name, a signal finds the file to remove.
         sigset_t old;
         blockCleanupSignals(old);
-        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // Readable too, for the copy into a file of several links.
+        fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         int error = errno;
         if (fd >= 0) {
             out.tempPath = name;
@@ -198,9 +221,12 @@ bool openTemporary(OutputFile& out, const struct stat* existing) {
         if (fd < 0 && errno != EEXIST)
             break;
     }
+    // Where no file at all could be made, the path's own failure, as ">" would say it.
+    if (fd < 0 && existing == nullptr && errno == EACCES)
+        return fail(out, "");
     if (fd < 0)
         return fail(out, "cannot create a temporary file in " + dir);
-    if (existing != nullptr) {
+    if (existing != nullptr && !inPlace) {
         // A user may give a file to nobody else and to their own groups only: keep the
         // owner and group where allowed, else the group alone where allowed.
         if (fchown(fd, existing->st_uid, existing->st_gid) != 0) {
@@ -216,12 +242,49 @@ bool openTemporary(OutputFile& out, const struct stat* existing) {
             close(fd);
             return fail(out, "cannot give the temporary file in " + dir + " its mode");
         }
+        out.keptMode = static_cast<int>(existing->st_mode & 07777);
     }
-    if ((out.file = fdopen(fd, "wb")) == nullptr) {
+    if ((out.file = fdopen(fd, "w+b")) == nullptr) {
         close(fd);
         return fail(out, "");
     }
     return true;
+}
+
+// Copies the file from, whose bytes are all written, over the file to in place, and cuts
+// that to its size; false with errno set, and begun when to may have changed.
+bool copyInPlace(int from, int to, bool& begun) {
+    struct stat st;
+    if (fstat(from, &st) != 0)
+        return false;
+    // Space for all of it first where the file system reserves it: a full one then fails
+    // before a byte of the old content changes.
+    if (st.st_size > 0 && fallocate(to, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    begun = true;
+    char chunk[65536];
+    for (off_t at = 0; at < st.st_size;) {
+        ssize_t n = pread(from, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            errno = n == 0 ? EIO : errno; // the file shrank under us
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = pwrite(to, chunk + done, static_cast<std::size_t>(n - done), at + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                errno = w == 0 ? EIO : errno; // a write that makes no progress
+                return false;
+            }
+            done += w;
+        }
+        at += n;
+    }
+    return ftruncate(to, st.st_size) == 0 && fsync(to) == 0;
 }
 
 } // namespace
@@ -266,19 +329,74 @@ bool openOutputFile(OutputFile& out, const char* path) {
         close(fd); // a regular file took its place meanwhile: replaced as such
     }
     if (!followLinks(out))
+        return out.reason.empty() ? fail(out, out.target == out.path ? "" : out.target)
+                                  : fail(out, out.reason, false);
+    if (!exists)
+        return openTemporary(out, nullptr, false);
+    // Whom ">" would refuse, by the mode and the file system: root may write a file of any
+    // mode, as with ">".
+    if (faccessat(AT_FDCWD, out.target.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(out, out.target == out.path ? "" : out.target);
-    return openTemporary(out, exists ? &st : nullptr);
+    if (st.st_nlink > 1) {
+        out.inPlace = open(out.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (out.inPlace < 0)
+            return fail(out, out.target == out.path ? "" : out.target);
+    }
+    return openTemporary(out, &st, out.inPlace >= 0);
+}
+
+bool writeOutputFile(OutputFile& out, std::string_view text) {
+    if (out.file == nullptr) {
+        errno = EBADF;
+        return fail(out, "");
+    }
+    errno = 0; // fwrite need not set it
+    if (std::fwrite(text.data(), 1, text.size(), out.file) == text.size())
+        return true;
+    errno = errno != 0 ? errno : EIO;
+    return fail(out, "");
 }
 
 bool commitOutputFile(OutputFile& out) {
+    if (out.file == nullptr) { // never opened, or failed already
+        errno = EBADF;
+        return fail(out, "");
+    }
     std::FILE* file = out.file;
     out.file = nullptr;
     errno = 0;
     bool written = std::fflush(file) == 0 && !std::ferror(file);
     // Its bytes on the disk before its name is: a crash after the rename keeps the old file
-    // or the whole new one, never an empty one.
-    if (written && !out.tempPath.empty())
+    // or the whole new one, never an empty one. A copy in place needs them only readable.
+    // A write by a user who may not keep them clears the set-user-ID and set-group-ID bits:
+    // given again once every byte is written.
+    if (written && out.keptMode >= 0 && (out.keptMode & (S_ISUID | S_ISGID)) != 0)
+        written = fchmod(fileno(file), static_cast<mode_t>(out.keptMode)) == 0;
+    if (written && !out.tempPath.empty() && out.inPlace < 0)
         written = fsync(fileno(file)) == 0;
+    if (written && out.inPlace >= 0) {
+        // Not cut short by a signal: its handler comes once the copy is whole.
+        sigset_t old;
+        blockCleanupSignals(old);
+        bool begun = false;
+        written = copyInPlace(fileno(file), out.inPlace, begun);
+        int error = errno;
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        if (!written) {
+            std::fclose(file);
+            errno = error;
+            return fail(out, begun ? "its new content is written in place only in part" : "");
+        }
+        std::fclose(file); // only read: the target holds its bytes now
+        int closed = close(out.inPlace);
+        out.inPlace = -1;
+        if (closed != 0)
+            return fail(out, "");
+        unlink(out.tempPath.c_str());
+        disarm(out.slot);
+        out.tempPath.clear();
+        return true;
+    }
     int error = errno != 0 ? errno : EIO;
     if (std::fclose(file) != 0 && written) {
         written = false;

@@ -329,8 +329,10 @@ void Output::reportError(const char* name) {
     int error = errno;
     flush();
     errno = error;
-    // perror's form, which has no colon where the name is empty.
-    std::fprintf(diagnostics(), "%s%s%s\n", name, *name != '\0' ? ": " : "", std::strerror(error));
+    // perror's form, which has no colon where the name is empty; the name's control bytes
+    // as quoteControlBytes shows them.
+    std::fprintf(diagnostics(), "%s%s%s\n", quoteControlBytes(name).c_str(),
+                 *name != '\0' ? ": " : "", std::strerror(error));
 }
 
 namespace {
@@ -401,6 +403,13 @@ std::string quoteControlBytes(std::string_view text) {
             quoted += c;
     }
     return quoted;
+}
+
+std::string quoted(std::string_view text, std::size_t shown) {
+    std::string q = "'" + quoteControlBytes(text.substr(0, shown));
+    if (text.size() > shown)
+        q += "...";
+    return q + "'";
 }
 
 } // namespace fonttab

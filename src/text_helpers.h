@@ -70,7 +70,8 @@ class Output {
     // Writes a diagnostic, after the text that comes before it.
     [[gnu::format(printf, 2, 3)]] void diagnose(const char* format, ...);
 
-    // Writes the perror form for name and the current errno as a diagnostic.
+    // Writes the perror form for name, its control bytes as \xHH, and the current errno
+    // as a diagnostic.
     void reportError(const char* name);
 
   private:
@@ -181,6 +182,10 @@ std::string hexText(unsigned long long value, int minDigits = 1);
 // lowercase hexadecimal, every other byte as it is, so that no text from a file reaches a
 // terminal as a control sequence.
 [[gnu::cold]] std::string quoteControlBytes(std::string_view text);
+
+// Text from a file or a command line as a message quotes it: between single quotes, cut
+// after shown bytes with "...", each control byte as quoteControlBytes shows it.
+[[gnu::cold]] std::string quoted(std::string_view text, std::size_t shown = std::string_view::npos);
 
 } // namespace fonttab
 

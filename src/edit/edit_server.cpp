@@ -335,15 +335,12 @@ void postRender(EditSession& session, const httplib::Request& req, httplib::Resp
         sendJson(res, 200, renderingJson(*rendering));
 }
 
-// Writes text to the session's file through a temporary file renamed onto it.
+// Writes text to the session's file as an output file, whole or not at all.
 bool writeFile(const EditSession& session, const std::string& text, std::string& reason) {
     OutputFile out;
-    if (openOutputFile(out, session.path.c_str())) {
-        // A short write leaves the stream's error set, which the commit reports.
-        std::fwrite(text.data(), 1, text.size(), out.file);
-        if (commitOutputFile(out))
-            return true;
-    }
+    if (openOutputFile(out, session.path.c_str()) && writeOutputFile(out, text) &&
+        commitOutputFile(out))
+        return true;
     reason = session.path + ": " + out.reason;
     return false;
 }

@@ -1,20 +1,18 @@
 // fonttab-edit: a font description drawn in the browser, served on the loopback interface.
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <pthread.h>
-#include <string_view>
 #include <thread>
 
 #include <httplib.h>
 
 #include "command_line.h"
 #include "edit_server.h"
+#include "text_helpers.h"
 
 #ifndef FONTTAB_VERSION
 #define FONTTAB_VERSION "unknown"
@@ -25,63 +23,30 @@ namespace fonttab {
 namespace {
 
 const char program[] = "fonttab-edit";
-const char usage[] = "usage: fonttab-edit [--port N] FILE\n";
-const char help[] = "Serves a page on 127.0.0.1 that draws the font description FILE, which\n"
-                    "need not exist yet, and saves it there; prints the page's address first.\n"
-                    "Runs until interrupted (SIGINT or SIGTERM).\n"
-                    "\n"
-                    "  --port N    listen on port N, 1 to 65535 (default: one the system picks)\n"
-                    "  --help      show this help and exit\n"
-                    "  --version   show the version and exit\n";
 
 struct Options {
     int port = 0; // the system picks one
     const char* file = nullptr;
 };
 
-enum class Action { serve, help, version, usageError };
-
-// Reads the command line into options; the first --help or --version wins.
-Action parseArguments(int argc, char* argv[], Options& options) {
-    int operands = 0;
-    bool onlyOperands = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (onlyOperands || arg == "-" || arg.substr(0, 1) != "-") {
-            options.file = argv[i];
-            ++operands;
-            continue;
-        }
-        if (arg == "--") {
-            onlyOperands = true;
-            continue;
-        }
-        if (arg == "--help")
-            return Action::help;
-        if (arg == "--version")
-            return Action::version;
-        if (arg != "--port" && arg.substr(0, 7) != "--port=") {
-            complain(program, "unknown option '%s'", argv[i]);
-            return Action::usageError;
-        }
-        const char* value = argv[i] + 7; // after "--port="
-        if (arg == "--port") {
-            if (i + 1 == argc) {
-                complain(program, "option '--port' needs a value");
-                return Action::usageError;
-            }
-            value = argv[++i];
-        }
-        if (!parseDecimal(value, 1, 65535, options.port)) {
-            complain(program, "bad port '%s': give an integer from 1 to 65535", value);
-            return Action::usageError;
-        }
-    }
-    if (operands != 1) {
-        complain(program, "%s", operands == 0 ? "no file given" : "more than one file given");
-        return Action::usageError;
-    }
-    return Action::serve;
+// The command line's grammar, whose options set options.
+Grammar grammar(Options& options) {
+    return {program,
+            "usage: fonttab-edit [--port N] FILE\n",
+            "Serves a page on 127.0.0.1 that draws the font description FILE, which\n"
+            "need not exist yet, and saves it there; prints the page's address first.\n"
+            "Runs until interrupted (SIGINT or SIGTERM).\n"
+            "\n",
+            14,
+            FONTTAB_VERSION,
+            "file",
+            {
+                decimalOption("port", "N",
+                              "listen on port N, 1 to 65535 (default: one the system picks)",
+                              options.port, 1, 65535, "port", "give an integer from %d to %d"),
+                helpOption("show this help and exit"),
+                versionOption("show the version and exit"),
+            }};
 }
 
 // Serves the file until SIGINT or SIGTERM; false after a failure, which is reported.
@@ -98,7 +63,7 @@ bool serve(const Options& options) {
     EditSession session;
     session.path = options.file;
     if (!loadSession(session)) {
-        complain(program, "%s: %s", options.file, std::strerror(errno));
+        complain(program, "%s: %s", quoteControlBytes(options.file).c_str(), std::strerror(errno));
         return false;
     }
     session.token = makeToken();
@@ -149,20 +114,10 @@ bool serve(const Options& options) {
 int main(int argc, char* argv[]) {
     using namespace fonttab;
     Options options;
-    switch (parseArguments(argc, argv, options)) {
-    case Action::usageError:
-        std::fputs(usage, stderr);
-        return 2;
-    case Action::help:
-        std::fputs(usage, stdout);
-        std::fputs(help, stdout);
-        return closeStdout(program) ? 0 : 1;
-    case Action::version:
-        std::fputs("fonttab-edit " FONTTAB_VERSION "\n", stdout);
-        return closeStdout(program) ? 0 : 1;
-    case Action::serve:
-        break;
-    }
+    CommandLine line = readCommandLine(grammar(options), argc, argv);
+    if (!line.run)
+        return line.status;
+    options.file = line.operand;
     if (!serve(options))
         return 1;
     return closeStdout(program) ? 0 : 1;

@@ -1,7 +1,6 @@
 // fonttab-import: a font or a font table in, a font description for fonttab on standard
 // output.
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -25,38 +24,8 @@ namespace {
 
 const char* const program = "fonttab-import";
 
-// What the command line asks for; a wrong pair of a map, or a wrong list of codes, is a
-// usage error whose message needs no usage line after it.
-enum class Action { import, list, sizes, help, version, usageError, mapError, failure };
-
-const char* const usage =
-    "usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LIST] [--map CODE=U+XXXX,...]\n"
-    "                      [--map-file FILE] [--table NAME] FONT\n"
-    "       fonttab-import --list [--size PX] FONT\n"
-    "       fonttab-import --sizes [--crop] [--codes LIST] [--map CODE=U+XXXX,...]\n"
-    "                      [--map-file FILE] [--table NAME] FONT\n";
-const char* const help =
-    "Reads the font FONT (BDF, PSF, a font table in C as fonttab writes it, or any that\n"
-    "FreeType reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not\n"
-    "(- is standard input), and writes a font description for fonttab to standard output: a\n"
-    "block for each glyph from 0x01 to 0x7f, seven columns wide and as high as the font.\n"
-    "\n"
-    "  --clip           drop the pixels outside the seven columns and the font's rows, and\n"
-    "                   name the glyphs that lost some, instead of failing\n"
-    "  --crop           drop the rows at the top and the bottom that no glyph has ink in\n"
-    "  --size PX        take the font at PX pixels per em, 1 to 255: an outline font needs\n"
-    "                   it, a bitmap font of several sizes picks its strike of PX\n"
-    "  --codes LIST     give only the codes of LIST (0x20-0x7e,0x01 or A-Z) the font's own\n"
-    "                   glyphs; the codes of a map are taken all the same\n"
-    "  --map CODE=U+XXXX,...\n"
-    "                   place the font's glyph of code point U+XXXX at CODE (0x01 to 0x7f)\n"
-    "  --map-file FILE  place the glyphs that FILE's CODE=U+XXXX lines name (# comments)\n"
-    "  --table NAME     of an input of several font tables, read the one named NAME\n"
-    "  --list           list the font's glyphs, by code point, instead of importing it\n"
-    "  --sizes          list the font's sizes, each with its height and how many of the\n"
-    "                   glyphs taken fit, instead of importing it\n"
-    "  --help           print this help and exit\n"
-    "  --version        print the version and exit\n";
+// What the command line asks for of the font.
+enum class Action { import, list, sizes };
 
 void report(const char* font, const fonttab::Diagnostic& d) {
     std::fputs(fonttab::formatDiagnostic(program, font, d).c_str(), stderr);
@@ -68,25 +37,14 @@ bool writeOutput(std::string_view text) {
     return fonttab::closeStdout(program);
 }
 
-// The value of the option name when arg is that option, "--map=V" or "--map" with V the next
-// argument; nullptr when it is not, or when the value is missing, which sets missing.
-const char* optionValue(std::string_view name, int argc, char* argv[], int& i, bool& missing) {
-    std::string_view arg = argv[i];
-    if (arg.substr(0, name.size()) != name)
-        return nullptr;
-    if (arg.size() > name.size())
-        return arg[name.size()] == '=' ? argv[i] + name.size() + 1 : nullptr;
-    missing = i + 1 == argc;
-    return missing ? nullptr : argv[++i];
-}
-
 // Reads the file at path whole into bytes, or standard input for the font's "-"; false,
 // reported under name, when it cannot be opened or read.
 bool readFile(const char* path, bool font, const char* name, std::string& bytes) {
     std::unique_ptr<std::FILE, fonttab::FileCloser> f(
         font && std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb"));
     if (!f) {
-        fonttab::complain(program, "%s: %s", name, std::strerror(errno));
+        fonttab::complain(program, "%s: %s", fonttab::quoteControlBytes(name).c_str(),
+                          std::strerror(errno));
         return false;
     }
     fonttab::Diagnostic failure;
@@ -128,106 +86,127 @@ bool importFile(const char* path, Action action, const fonttab::ImportOptions& o
     return result.ok && writeOutput(result.description);
 }
 
-// Reads the command line into options and the font's path; the first --help or --version
-// wins. A usage error is reported, and so is a map file that cannot be read (failure).
-Action parseArguments(int argc, char* argv[], fonttab::ImportOptions& options, const char*& font) {
-    bool list = false, sizes = false, mapped = false, missing = false;
-    int operands = 0;
-    bool onlyOperands = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (onlyOperands || arg.size() < 2 || arg[0] != '-') {
-            font = argv[i];
-            ++operands;
-        } else if (arg == "--") {
-            onlyOperands = true;
-        } else if (arg == "--clip") {
-            options.clip = true;
-        } else if (arg == "--list") {
-            list = true;
-        } else if (arg == "--sizes") {
-            sizes = true;
-        } else if (arg == "--crop") {
-            options.crop = true;
-        } else if (arg == "--help") {
-            return Action::help;
-        } else if (arg == "--version") {
-            return Action::version;
-        } else if (const char* size = optionValue("--size", argc, argv, i, missing)) {
-            // The heights that a description holds.
-            int pixels = 0;
-            if (!fonttab::parseDecimal(size, 1, 255, pixels)) {
-                fonttab::complain(program, "bad size '%s': give pixels per em, 1 to 255", size);
-                return Action::usageError;
-            }
-            options.pixelSize = static_cast<unsigned>(pixels);
-        } else if (const char* pairs = optionValue("--map", argc, argv, i, missing)) {
-            std::string error;
-            if (!fonttab::parseMapPairs(pairs, options.map, error)) {
-                fonttab::complain(program, "--map: %s", error.c_str());
-                return Action::mapError;
-            }
-            mapped = true;
-        } else if (const char* path = optionValue("--map-file", argc, argv, i, missing)) {
-            if (int status = readMapFile(path, options.map))
-                return status == 1 ? Action::failure : Action::mapError;
-            mapped = true;
-        } else if (const char* codes = optionValue("--codes", argc, argv, i, missing)) {
-            std::string error;
-            if (!options.codes)
-                options.codes.emplace();
-            if (!fonttab::parseCodeList(codes, *options.codes, error)) {
-                fonttab::complain(program, "--codes: %s", error.c_str());
-                return Action::mapError;
-            }
-        } else if (const char* name = optionValue("--table", argc, argv, i, missing)) {
-            options.table = name;
-        } else if (missing) {
-            fonttab::complain(program, "option '%s' needs a value", argv[i]);
-            return Action::usageError;
-        } else {
-            fonttab::complain(program, "unknown option '%s'", argv[i]);
-            return Action::usageError;
-        }
-    }
-    if (operands != 1) {
-        fonttab::complain(program, "%s",
-                          operands == 0 ? "no font given" : "more than one font given");
-        return Action::usageError;
-    }
-    if (list && (options.clip || mapped || options.codes || options.crop || sizes)) {
-        fonttab::complain(program, "--list shows the font as it is, without --clip, --crop, "
-                                   "--codes, --sizes or a map");
-        return Action::usageError;
-    }
-    if (sizes && (options.clip || options.pixelSize != 0)) {
-        fonttab::complain(program, "--sizes shows every size, without --size or --clip");
-        return Action::usageError;
-    }
-    return list ? Action::list : sizes ? Action::sizes : Action::import;
+// What the command line sets.
+struct Arguments {
+    fonttab::ImportOptions options;
+    bool list = false;
+    bool sizes = false;
+    bool mapped = false; // by --map or --map-file
+};
+
+// The command line's grammar, whose options set arguments; a map file is read as its
+// option comes, and a wrong pair in it, or in --map, is said without the usage after it.
+fonttab::Grammar grammar(Arguments& arguments) {
+    using fonttab::Parsed;
+    fonttab::ImportOptions& options = arguments.options;
+    return {
+        program,
+        "usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LIST] [--map "
+        "CODE=U+XXXX,...]\n"
+        "                      [--map-file FILE] [--table NAME] FONT\n"
+        "       fonttab-import --list [--size PX] FONT\n"
+        "       fonttab-import --sizes [--crop] [--codes LIST] [--map CODE=U+XXXX,...]\n"
+        "                      [--map-file FILE] [--table NAME] FONT\n",
+        "Reads the font FONT (BDF, PSF, a font table in C as fonttab writes it, or any that\n"
+        "FreeType reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not\n"
+        "(- is standard input), and writes a font description for fonttab to standard output: a\n"
+        "block for each glyph from 0x01 to 0x7f, seven columns wide and as high as the font.\n"
+        "\n",
+        19,
+        FONTTAB_VERSION,
+        "font",
+        {
+            fonttab::flagOption("clip",
+                                "drop the pixels outside the seven columns and the font's rows, "
+                                "and\nname the glyphs that lost some, instead of failing",
+                                options.clip),
+            fonttab::flagOption("crop",
+                                "drop the rows at the top and the bottom that no glyph has ink in",
+                                options.crop),
+            {"size", 0, "PX",
+             "take the font at PX pixels per em, 1 to 255: an outline font needs\n"
+             "it, a bitmap font of several sizes picks its strike of PX",
+             [&options](const char* value, const char* program) {
+                 // The heights that a description holds.
+                 int pixels = 0;
+                 if (!fonttab::parseDecimal(value, 1, 255, pixels)) {
+                     fonttab::complain(program, "bad size %s: give pixels per em, 1 to 255",
+                                       fonttab::quoted(value).c_str());
+                     return Parsed::usageError;
+                 }
+                 options.pixelSize = static_cast<unsigned>(pixels);
+                 return Parsed::more;
+             }},
+            {"codes", 0, "LIST",
+             "give only the codes of LIST (0x20-0x7e,0x01 or A-Z) the font's own\n"
+             "glyphs; the codes of a map are taken all the same",
+             [&options](const char* value, const char* program) {
+                 std::string error;
+                 if (!options.codes)
+                     options.codes.emplace();
+                 if (!fonttab::parseCodeList(value, *options.codes, error)) {
+                     fonttab::complain(program, "--codes: %s", error.c_str());
+                     return Parsed::error;
+                 }
+                 return Parsed::more;
+             }},
+            {"map", 0, "CODE=U+XXXX,...",
+             "place the font's glyph of code point U+XXXX at CODE (0x01 to 0x7f)",
+             [&arguments](const char* value, const char* program) {
+                 std::string error;
+                 if (!fonttab::parseMapPairs(value, arguments.options.map, error)) {
+                     fonttab::complain(program, "--map: %s", error.c_str());
+                     return Parsed::error;
+                 }
+                 arguments.mapped = true;
+                 return Parsed::more;
+             }},
+            {"map-file", 0, "FILE",
+             "place the glyphs that FILE's CODE=U+XXXX lines name (# comments)",
+             [&arguments](const char* value, const char*) {
+                 if (int status = readMapFile(value, arguments.options.map))
+                     return status == 1 ? Parsed::failure : Parsed::error;
+                 arguments.mapped = true;
+                 return Parsed::more;
+             }},
+            {"table", 0, "NAME", "of an input of several font tables, read the one named NAME",
+             [&options](const char* value, const char*) {
+                 options.table = value;
+                 return Parsed::more;
+             }},
+            fonttab::flagOption("list",
+                                "list the font's glyphs, by code point, instead of importing it",
+                                arguments.list),
+            fonttab::flagOption("sizes",
+                                "list the font's sizes, each with its height and how many of the\n"
+                                "glyphs taken fit, instead of importing it",
+                                arguments.sizes),
+            fonttab::helpOption("print this help and exit"),
+            fonttab::versionOption("print the version and exit"),
+        }};
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    fonttab::ImportOptions options;
-    const char* font = nullptr;
-    switch (Action action = parseArguments(argc, argv, options, font)) {
-    case Action::usageError:
-        std::fputs(usage, stderr);
-        return 2;
-    case Action::mapError:
-        return 2;
-    case Action::failure:
-        return 1;
-    case Action::help:
-        return writeOutput(std::string(usage) + help) ? 0 : 1;
-    case Action::version:
-        return writeOutput(std::string(program) + " " FONTTAB_VERSION "\n") ? 0 : 1;
-    case Action::import:
-    case Action::list:
-    case Action::sizes:
-        return importFile(font, action, options) ? 0 : 1;
+    Arguments arguments;
+    fonttab::Grammar rules = grammar(arguments);
+    fonttab::CommandLine line = fonttab::readCommandLine(rules, argc, argv);
+    if (!line.run)
+        return line.status;
+    const fonttab::ImportOptions& options = arguments.options;
+    if (arguments.list &&
+        (options.clip || arguments.mapped || options.codes || options.crop || arguments.sizes)) {
+        fonttab::complain(program, "--list shows the font as it is, without --clip, --crop, "
+                                   "--codes, --sizes or a map");
+        return fonttab::usageError(rules);
     }
-    return 1;
+    if (arguments.sizes && (options.clip || options.pixelSize != 0)) {
+        fonttab::complain(program, "--sizes shows every size, without --size or --clip");
+        return fonttab::usageError(rules);
+    }
+    Action action = arguments.list    ? Action::list
+                    : arguments.sizes ? Action::sizes
+                                      : Action::import;
+    return importFile(line.operand, action, options) ? 0 : 1;
 }

@@ -538,7 +538,7 @@ bool readTable(std::string_view text, std::string_view name, BitmapFont& font,
         failure = aboutFile("the input holds " + std::to_string(names.size()) + " tables, " +
                             listed(names) + ": --table NAME picks one");
     else if (matches == 0)
-        failure = aboutFile("no table named " + std::string(name) + ": the input holds " + tables);
+        failure = aboutFile("no table named " + quoted(name, 40) + ": the input holds " + tables);
     else if (matches > 1)
         failure = aboutFile(std::to_string(matches) + " tables are named " + std::string(name) +
                             ", which --table cannot tell apart");

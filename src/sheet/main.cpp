@@ -1,12 +1,9 @@
 // fonttab-sheet: draws a font description as a PNG glyph sheet.
 #include <cerrno>
-#include <charconv>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <unistd.h>
 
 #include "command_line.h"
@@ -25,14 +22,6 @@ namespace fonttab {
 namespace {
 
 const char program[] = "fonttab-sheet";
-const char usage[] = "usage: fonttab-sheet [--scale N] [-o FILE] DESCRIPTION\n";
-const char help[] = "Draws the font description DESCRIPTION ('-' for standard input) as a PNG\n"
-                    "glyph sheet: the 128 codes in 8 rows of 16 cells.\n"
-                    "\n"
-                    "  --scale N   draw each glyph pixel as N by N pixels, 1 to 32 (default 4)\n"
-                    "  -o FILE     write the PNG to FILE instead of standard output\n"
-                    "  --help      show this help and exit\n"
-                    "  --version   show the version and exit\n";
 
 struct Options {
     int scale = defaultScale;
@@ -40,54 +29,28 @@ struct Options {
     const char* description = nullptr;
 };
 
-enum class Action { draw, help, version, usageError };
-
-// Reads the command line into options; the first --help or --version wins.
-Action parseArguments(int argc, char* argv[], Options& options) {
-    int operands = 0;
-    bool onlyOperands = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (onlyOperands || arg == "-" || arg.substr(0, 1) != "-") {
-            options.description = argv[i];
-            ++operands;
-            continue;
-        }
-        if (arg == "--") {
-            onlyOperands = true;
-            continue;
-        }
-        if (arg == "--help")
-            return Action::help;
-        if (arg == "--version")
-            return Action::version;
-        bool scale = arg == "--scale" || arg.substr(0, 8) == "--scale=";
-        if (!scale && arg.substr(0, 2) != "-o") {
-            complain(program, "unknown option '%s'", argv[i]);
-            return Action::usageError;
-        }
-        const char* value = argv[i] + (scale ? 8 : 2); // after "--scale=" or "-o"
-        if (arg == "--scale" || arg == "-o") {
-            if (i + 1 == argc) {
-                complain(program, "option '%s' needs a value", argv[i]);
-                return Action::usageError;
-            }
-            value = argv[++i];
-        }
-        if (!scale)
-            options.output = std::strcmp(value, "-") == 0 ? nullptr : value;
-        else if (!parseDecimal(value, minScale, maxScale, options.scale)) {
-            complain(program, "bad scale '%s': give an integer from %d to %d", value, minScale,
-                     maxScale);
-            return Action::usageError;
-        }
-    }
-    if (operands != 1) {
-        complain(program, "%s",
-                 operands == 0 ? "no description given" : "more than one description given");
-        return Action::usageError;
-    }
-    return Action::draw;
+// The command line's grammar, whose options set options.
+Grammar grammar(Options& options) {
+    return {program,
+            "usage: fonttab-sheet [--scale N] [-o FILE] DESCRIPTION\n",
+            "Draws the font description DESCRIPTION ('-' for standard input) as a PNG\n"
+            "glyph sheet: the 128 codes in 8 rows of 16 cells.\n"
+            "\n",
+            14,
+            FONTTAB_VERSION,
+            "description",
+            {
+                decimalOption(
+                    "scale", "N", "draw each glyph pixel as N by N pixels, 1 to 32 (default 4)",
+                    options.scale, minScale, maxScale, "scale", "give an integer from %d to %d"),
+                {nullptr, 'o', "FILE", "write the PNG to FILE instead of standard output",
+                 [&options](const char* value, const char*) {
+                     options.output = std::strcmp(value, "-") == 0 ? nullptr : value;
+                     return Parsed::more;
+                 }},
+                helpOption("show this help and exit"),
+                versionOption("show the version and exit"),
+            }};
 }
 
 // Reads the description and writes its sheet; false after a failure, which is reported.
@@ -120,8 +83,8 @@ bool drawSheet(const Options& options) {
         complain(program,
                  "%s: at --scale %d the sheet would be %zu x %zu pixels, more than %zu each way; "
                  "--scale %d is the largest that fits",
-                 name, options.scale, layout.width, layout.height, maxSheetSide,
-                 largestFittingScale(glyphs->pixelHeight, options.scale));
+                 quoteControlBytes(name).c_str(), options.scale, layout.width, layout.height,
+                 maxSheetSide, largestFittingScale(glyphs->pixelHeight, options.scale));
         return false;
     }
 
@@ -132,17 +95,18 @@ bool drawSheet(const Options& options) {
         complain(program, "standard output: %s", reason.c_str());
         return false;
     }
+    std::string output = quoteControlBytes(options.output);
     OutputFile out;
     if (!openOutputFile(out, options.output)) {
-        complain(program, "%s: %s", options.output, out.reason.c_str());
+        complain(program, "%s: %s", output.c_str(), quoteControlBytes(out.reason).c_str());
         return false;
     }
     if (!writeSheetPng(out.file, *glyphs, layout, basic_8, reason)) {
-        complain(program, "%s: %s", options.output, reason.c_str());
+        complain(program, "%s: %s", output.c_str(), reason.c_str());
         return false;
     }
     if (!commitOutputFile(out)) {
-        complain(program, "%s: %s", options.output, out.reason.c_str());
+        complain(program, "%s: %s", output.c_str(), quoteControlBytes(out.reason).c_str());
         return false;
     }
     return true;
@@ -155,20 +119,10 @@ bool drawSheet(const Options& options) {
 int main(int argc, char* argv[]) {
     using namespace fonttab;
     Options options;
-    switch (parseArguments(argc, argv, options)) {
-    case Action::usageError:
-        std::fputs(usage, stderr);
-        return 2;
-    case Action::help:
-        std::fputs(usage, stdout);
-        std::fputs(help, stdout);
-        return closeStdout(program) ? 0 : 1;
-    case Action::version:
-        std::fputs("fonttab-sheet " FONTTAB_VERSION "\n", stdout);
-        return closeStdout(program) ? 0 : 1;
-    case Action::draw:
-        break;
-    }
+    CommandLine line = readCommandLine(grammar(options), argc, argv);
+    if (!line.run)
+        return line.status;
+    options.description = line.operand;
     if (!drawSheet(options))
         return 1;
     return closeStdout(program) ? 0 : 1;

@@ -10,8 +10,9 @@ URL = re.compile(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+)\n")
 
 
 class Editor:
-    def __init__(self, program, path, *options, cwd=None):
-        self.process = subprocess.Popen([program, *options, path], stdout=subprocess.PIPE,
+    def __init__(self, program, path, *options, cwd=None, runner=()):
+        """Starts program on path; runner is a command that runs it, such as setpriv's."""
+        self.process = subprocess.Popen([*runner, program, *options, path], stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, cwd=cwd)
         self.line = self.process.stdout.readline().decode()
         match = URL.fullmatch(self.line)
@@ -48,6 +49,15 @@ class Editor:
     def json(self, method, path, body=None):
         status, _, data = self.request(method, path, body)
         return status, json.loads(data)
+
+    def load(self):
+        """The status and the answer of loading the font, which holds its revision."""
+        return self.json("GET", "/api/font")
+
+    def save(self, font, revision):
+        """The status and the answer of saving font over the given revision: the one way
+        that the tests save."""
+        return self.json("POST", "/api/save", {"font": font, "revision": revision})
 
     def stop(self, signum=signal.SIGTERM, timeout=10):
         """Sends signum and returns the status and standard error."""

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """fonttab-sheet -o against what the path names, one case a row: a symbolic link is followed
 and stays, a FIFO and a device are written through and stay, a terminal is refused, an
-existing file keeps its mode and owner, a long name works, and a signal or a file size limit
-leaves no temporary file behind. Each case runs the program in a scratch directory and
+existing file keeps its mode, special bits and owner, a file that the user may not write is
+refused, a file of several hard links is written for all its names, a full file system and a
+path that flips between a link and a file fail with their cause, or not at all, a long name
+works, and a signal or a file size limit leaves no temporary file behind. Each case runs the program in a scratch directory and
 checks its status, its message and every file there afterwards.
 
-usage: output_check.py FONTTAB_SHEET DESCRIPTION
+usage: output_check.py FONTTAB_SHEET DESCRIPTION SAMPLE_FONT
 """
 import os
 import pty
@@ -19,6 +21,8 @@ import threading
 import time
 
 sheet, description = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+# A font whose sheet at scale 16 takes two pages of 4 KiB: 4,097 to 8,192 bytes.
+sample_font = os.path.abspath(sys.argv[3])
 root = os.geteuid() == 0
 nobody = 65534
 failures = []
@@ -167,8 +171,10 @@ def check_foreign(d):
 
 
 def locked_case(d):
-    os.mkdir(os.path.join(d, "locked"), 0o555)
+    # Locked after the file is made there, which a user other than root could not do later.
+    os.mkdir(os.path.join(d, "locked"))
     write(os.path.join(d, "locked", "out.png"), "old", 0o666)
+    os.chmod(os.path.join(d, "locked"), 0o555)
 
 
 def check_untouched(*names):
@@ -191,7 +197,83 @@ def check_only(*names):
     return check
 
 
+def relative_link_case(d):
+    # The link is not in the working directory: its target is found from its own.
+    os.mkdir(os.path.join(d, "sub"))
+    write(os.path.join(d, "sub", "real.png"), "old", 0o640)
+    os.symlink("real.png", os.path.join(d, "sub", "link"))
+
+
+def check_relative_link(d):
+    problems = [] if read(os.path.join(d, "sub", "real.png")) == png else [
+        "the link's target does not hold the PNG"]
+    if entries(d) != ["sub"] or entries(os.path.join(d, "sub")) != ["link", "real.png"]:
+        problems.append(f"files: {entries(d)} {entries(os.path.join(d, 'sub'))}")
+    return problems
+
+
+# Set-user-ID, set-group-ID and sticky: a user may set them on a file of their own group.
+special_mode = 0o7755
+
+
+def check_special_mode(d):
+    mode = stat.S_IMODE(os.stat(os.path.join(d, "out.png")).st_mode)
+    problems = [] if read(os.path.join(d, "out.png")) == png else ["not replaced"]
+    return problems + ([] if mode == special_mode else [f"mode {mode:o}, want {special_mode:o}"])
+
+
+def read_only_case(owner):
+    # Mode 0444 in a directory that anyone may write: only the mode stands in the way.
+    def make(d):
+        os.chmod(d, 0o777)
+        write(os.path.join(d, "out.png"), "old", 0o444)
+        if owner is not None:
+            os.chown(os.path.join(d, "out.png"), owner, owner)
+
+    return make
+
+
+def check_read_only_replaced(d):
+    mode = stat.S_IMODE(os.stat(os.path.join(d, "out.png")).st_mode)
+    problems = [] if read(os.path.join(d, "out.png")) == png else ["not replaced"]
+    return problems + ([] if mode == 0o444 else [f"mode {mode:o}, want 444"])
+
+
+def hard_link_case(d):
+    write(os.path.join(d, "out.png"), "old", 0o640)
+    os.link(os.path.join(d, "out.png"), os.path.join(d, "other.png"))
+
+
+def check_hard_link(d):
+    out, other = os.path.join(d, "out.png"), os.path.join(d, "other.png")
+    problems = [] if read(out) == png and read(other) == png else [
+        "a name does not see the PNG"]
+    if not os.path.samefile(out, other) or os.stat(out).st_nlink != 2:
+        problems.append("the names are no longer links of one file")
+    if stat.S_IMODE(os.stat(out).st_mode) != 0o640:
+        problems.append("the file lost its mode")
+    return problems + ([] if entries(d) == ["other.png", "out.png"] else [f"files: {entries(d)}"])
+
+
 cases = [
+    dict(name="a relative link in another directory than the working one",
+         make=relative_link_case, out="sub/link", status=0, err="", check=check_relative_link),
+    dict(name="set-user-ID, set-group-ID and sticky bits",
+         make=lambda d: write(os.path.join(d, "out.png"), "old", special_mode), out="out.png",
+         status=0, err="", check=check_special_mode),
+    dict(name="a file of mode 0444 that its owner may not write", make=read_only_case(
+        nobody if root else None), user=nobody if root else None, out="out.png", status=1,
+         err="fonttab-sheet: out.png: Permission denied\n", check=check_untouched("out.png")),
+    dict(name="a file of mode 0444, which root may write as with >", root=True,
+         make=read_only_case(None), out="out.png", status=0, err="",
+         check=check_read_only_replaced),
+    dict(name="a new file in a directory that the user may not write",
+         make=lambda d: os.mkdir(os.path.join(d, "locked"), 0o555), out="locked/new.png",
+         user=nobody if root else None, status=1,
+         err="fonttab-sheet: locked/new.png: Permission denied\n",
+         check=lambda d: [] if entries(os.path.join(d, "locked")) == [] else ["a file made"]),
+    dict(name="a file of two hard links", make=hard_link_case, out="out.png", status=0, err="",
+         check=check_hard_link),
     dict(name="a link to a file in another directory", make=links_case, out="link", status=0,
          err="", check=check_links),
     dict(name="a chain of links that ends at no file", make=dangling_case, out="link", status=0,
@@ -245,6 +327,111 @@ def run_case(case, d):
         problems = [str(e)]
     for problem in problems:
         failures.append(f"{name}: {problem}")
+
+
+class FullFileSystem:
+    """A file system of 64 KiB mounted at d/fs, filled to its last byte after make(fs) has
+    put its files there; None where it cannot be mounted (not root, or not allowed)."""
+
+    def __init__(self, d):
+        self.path = os.path.join(d, "fs")
+        os.mkdir(self.path)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", self.path],
+                                 capture_output=True) if root else None
+        self.mounted = mounted is not None and mounted.returncode == 0
+
+    def fill(self):
+        with open(os.path.join(self.path, "filler"), "wb", buffering=0) as f:
+            try:
+                while True:
+                    f.write(b"x" * 4096)
+            except OSError:
+                pass
+        for size in (1024, 256, 1):
+            try:
+                with open(os.path.join(self.path, "filler"), "ab", buffering=0) as f:
+                    while True:
+                        f.write(b"x" * size)
+            except OSError:
+                pass
+
+    def free(self, pages):
+        """Gives pages of 4 KiB back from the filler, which holds the last one in part."""
+        filler = os.path.join(self.path, "filler")
+        os.truncate(filler, os.path.getsize(filler) - pages * 4096)
+
+    def unmount(self):
+        if self.mounted:
+            subprocess.run(["umount", self.path], check=True)
+
+
+def full_file_system():
+    """-o on a full file system says why, and leaves the old file, alone or with a second
+    hard link, and no temporary file; also where the new file fits but a copy of it into
+    the file of two links would not, which fails before the old content changes."""
+    for name, links, free in (("a file", ["out.png"], 0),
+                              ("a file of two hard links", ["out.png", "link.png"], 0),
+                              ("room for the new file alone", ["out.png", "link.png"], 2)):
+        case = f"a full file system, {name}"
+        with tempfile.TemporaryDirectory() as d:
+            fs = FullFileSystem(d)
+            if not fs.mounted:
+                print(f"left out, cannot mount a small file system: {case}")
+                return
+            try:
+                write(os.path.join(fs.path, "out.png"), "old")
+                for link in links[1:]:
+                    os.link(os.path.join(fs.path, "out.png"), os.path.join(fs.path, link))
+                fs.fill()
+                fs.free(free)
+                # A sheet of two pages; the old file holds one, so its copy needs one more.
+                source = None if free == 0 else sample_font
+                status, _, err = finish(subprocess.Popen(
+                    [sheet, "--scale", "16", "-o", os.path.join(fs.path, "out.png"),
+                     source or description], stdout=subprocess.PIPE, stderr=subprocess.PIPE))
+                expect(case, status == 1, f"status {status}")
+                want = f"fonttab-sheet: {fs.path}/out.png: No space left on device\n"
+                expect(case, err == want, f"stderr {err!r}, want {want!r}")
+                for link in links:
+                    expect(case, read(os.path.join(fs.path, link)) == b"old", f"{link} changed")
+                expect(case, entries(fs.path) == sorted(links + ["filler"]),
+                       f"files: {entries(fs.path)}")
+            finally:
+                fs.unmount()
+
+
+def flipping_target():
+    """A path that an other process keeps turning from a link into a file and back: every
+    run writes one or the other, and none fails for the race."""
+    case = "a path that flips between a link and a file"
+    with tempfile.TemporaryDirectory() as d:
+        path, real = os.path.join(d, "out.png"), os.path.join(d, "real.png")
+        write(real, "old")
+        stop = threading.Event()
+
+        def flip():
+            n = 0
+            while not stop.is_set():
+                n += 1
+                spare = os.path.join(d, f"spare{n % 2}")
+                if n % 2:
+                    os.symlink("real.png", spare)
+                else:
+                    write(spare, "file")
+                os.replace(spare, path)
+
+        flipper = threading.Thread(target=flip, daemon=True)
+        flipper.start()
+        try:
+            errors = []
+            for _ in range(300):
+                status, _, err = finish(run(path))
+                if status != 0:
+                    errors.append(err)
+        finally:
+            stop.set()
+            flipper.join(timeout=10)
+        expect(case, not errors, f"{len(errors)} of 300 runs failed, the first with {errors[:1]}")
 
 
 def fifo():
@@ -337,6 +524,8 @@ for case in cases:
         continue
     with tempfile.TemporaryDirectory() as d:
         run_case(case, d)
+full_file_system()
+flipping_target()
 fifo()
 terminal()
 signals()

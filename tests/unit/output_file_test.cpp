@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -159,3 +160,30 @@ TEST(OutputFile, FailsACommitWhoseBufferedBytesCannotBeWritten) {
 }
 
 } // namespace
+
+// An output file that never opened, or whose open failed, has nothing to commit or write:
+// both fail with EBADF, and touch no other stream (a commit once flushed every stream).
+TEST(OutputFile, FailsACommitOrAWriteWithoutAnOpenFile) {
+    ScratchDir dir;
+    std::string missing = (dir.path / "none" / "out.png").string();
+    for (bool tried : {false, true}) {
+        fonttab::OutputFile out;
+        if (tried) {
+            ASSERT_FALSE(fonttab::openOutputFile(out, missing.c_str()));
+        }
+        char buffer[64] = {};
+        std::FILE* other = fmemopen(buffer, sizeof buffer, "w");
+        ASSERT_NE(other, nullptr);
+        std::fputs("pending", other);
+        errno = 0;
+        EXPECT_FALSE(fonttab::writeOutputFile(out, "png")) << tried;
+        EXPECT_EQ(errno, EBADF) << tried;
+        errno = 0;
+        EXPECT_FALSE(fonttab::commitOutputFile(out)) << tried;
+        EXPECT_EQ(errno, EBADF) << tried;
+        EXPECT_EQ(out.reason, std::strerror(EBADF)) << tried;
+        EXPECT_STREQ(buffer, "") << "another stream was flushed";
+        std::fclose(other);
+    }
+    EXPECT_TRUE(dir.entries().empty());
+}

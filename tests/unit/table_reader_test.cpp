@@ -263,9 +263,9 @@ const BadCase badCases[] = {
      "p: f:4: the Char comment for 0x02 ^B has no entry after it"},
     // Several tables: which one.
     {twoTables, "", "p: f: the input holds 2 tables, a and b: --table NAME picks one"},
-    {twoTables, "c", "p: f: no table named c: the input holds the tables a and b"},
+    {twoTables, "c", "p: f: no table named 'c': the input holds the tables a and b"},
     {twoTables + twoTables, "a", "p: f: 2 tables are named a, which --table cannot tell apart"},
-    {head + "};", "u", "p: f: no table named u: the input holds the table t"},
+    {head + "};", "u", "p: f: no table named 'u': the input holds the table t"},
 };
 
 TEST(ReadTable, NamesTheLineAndReasonOfEachFault) {

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Text from the command line never reaches the terminal raw: an escape sequence that would
+set the window's title and clear the screen, given as every program's operand and as each
+option's value or name, comes out of every message with each control byte as \\xHH. One
+row a case: a sentence, the program, its arguments ({E} for the sequence), the status and
+the standard error wanted ({Q} for the sequence as quoted). Each runs in a scratch
+directory that holds a directory named by the sequence, a file of no font format named by
+it, and the fixtures it names.
+Usage: control_bytes_check.py FONTTAB FONTTAB_IMPORT FONTTAB_SHEET FONTTAB_EDIT TINY_TXT TINY_INC"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+E = "x\x1b]0;PWNED\x07\x1b[2J"
+Q = "x\\x1b]0;PWNED\\x07\\x1b[2J"
+
+import_usage = ("usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LIST] [--map CODE=U+XXXX,...]\n"
+                "                      [--map-file FILE] [--table NAME] FONT\n"
+                "       fonttab-import --list [--size PX] FONT\n"
+                "       fonttab-import --sizes [--crop] [--codes LIST] [--map CODE=U+XXXX,...]\n"
+                "                      [--map-file FILE] [--table NAME] FONT\n")
+sheet_usage = "usage: fonttab-sheet [--scale N] [-o FILE] DESCRIPTION\n"
+edit_usage = "usage: fonttab-edit [--port N] FILE\n"
+missing = "No such file or directory"
+
+rows = [
+    ("fonttab names a missing file in perror's form", "fonttab", ["{E}.txt"], 1,
+     f"{{Q}}.txt: {missing}\n"),
+    ("fonttab names a file it cannot read", "fonttab", ["{E}"], 1, "{Q}: Is a directory\n"),
+    ("fonttab gives an empty path the system's text alone, as perror does", "fonttab", [""], 1,
+     f"{missing}\n"),
+    ("fonttab takes an argument that starts with - as a path", "fonttab", ["-{E}"], 1,
+     f"-{{Q}}: {missing}\n"),
+    ("fonttab-import names a missing font", "fonttab-import", ["{E}.bdf"], 1,
+     f"fonttab-import: {{Q}}.bdf: {missing}\n"),
+    ("fonttab-import names a font of no format", "fonttab-import", ["{E}.font"], 1,
+     "fonttab-import: {Q}.font: neither a BDF font (which begins with STARTFONT), a PSF font, "
+     "a font table nor a font that FreeType reads\n"),
+    ("fonttab-import quotes a bad --size", "fonttab-import", ["--size", "{E}", "tiny.txt"], 2,
+     "fonttab-import: bad size '{Q}': give pixels per em, 1 to 255\n" + import_usage),
+    ("fonttab-import quotes a --table name that no table has", "fonttab-import",
+     ["--table", "{E}", "tiny.inc"], 1,
+     "fonttab-import: tiny.inc: no table named '{Q}': the input holds the table tiny\n"),
+    ("fonttab-import cuts a long --table name after 40 bytes", "fonttab-import",
+     ["--table", "{E}" + "y" * 100, "tiny.inc"], 1,
+     "fonttab-import: tiny.inc: no table named '{Q}" + "y" * (40 - len(E)) + "...': the input holds the "
+     "table tiny\n"),
+    ("fonttab-import quotes a wrong --map pair", "fonttab-import", ["--map", "{E}", "tiny.inc"],
+     2, "fonttab-import: --map: '{Q}' is not a pair CODE=U+XXXX\n"),
+    ("fonttab-import quotes a wrong --codes item", "fonttab-import", ["--codes", "A,{E}", "tiny.inc"],
+     2, "fonttab-import: --codes: '{Q}' is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)\n"),
+    ("fonttab-import names a missing --map-file", "fonttab-import",
+     ["--map-file", "{E}.map", "tiny.inc"], 1, f"fonttab-import: {{Q}}.map: {missing}\n"),
+    ("fonttab-import quotes an unknown option", "fonttab-import", ["--{E}", "tiny.inc"], 2,
+     "fonttab-import: unknown option '--{Q}'\n" + import_usage),
+    ("fonttab-import quotes an unknown option with a value", "fonttab-import",
+     ["--clip={E}", "tiny.inc"], 2, "fonttab-import: unknown option '--clip={Q}'\n" + import_usage),
+    ("fonttab-sheet names a missing description as fonttab does", "fonttab-sheet",
+     ["{E}.txt"], 1, f"{{Q}}.txt: {missing}\n"),
+    ("fonttab-sheet quotes a bad --scale", "fonttab-sheet", ["--scale={E}", "tiny.txt"], 2,
+     "fonttab-sheet: bad scale '{Q}': give an integer from 1 to 32\n" + sheet_usage),
+    ("fonttab-sheet names an -o where no file can be made", "fonttab-sheet",
+     ["-o", "{E}.d/x.png", "tiny.txt"], 1,
+     f"fonttab-sheet: {{Q}}.d/x.png: cannot create a temporary file in {{Q}}.d: {missing}\n"),
+    ("fonttab-sheet quotes an unknown short option", "fonttab-sheet", ["-{E}", "tiny.txt"], 2,
+     "fonttab-sheet: unknown option '-{Q}'\n" + sheet_usage),
+    ("fonttab-edit quotes a bad --port", "fonttab-edit", ["--port", "{E}", "tiny.txt"], 2,
+     "fonttab-edit: bad port '{Q}': give an integer from 1 to 65535\n" + edit_usage),
+    ("fonttab-edit names a file it cannot read", "fonttab-edit", ["{E}"], 1,
+     "fonttab-edit: {Q}: Is a directory\n"),
+    ("fonttab-edit quotes an unknown option", "fonttab-edit", ["--{E}=1", "tiny.txt"], 2,
+     "fonttab-edit: unknown option '--{Q}=1'\n" + edit_usage),
+]
+
+
+def main():
+    programs = dict(zip(("fonttab", "fonttab-import", "fonttab-sheet", "fonttab-edit"),
+                        map(os.path.abspath, sys.argv[1:5])))
+    tiny_txt, tiny_inc = map(os.path.abspath, sys.argv[5:7])
+    failures = []
+    with tempfile.TemporaryDirectory() as d:
+        shutil.copy(tiny_txt, os.path.join(d, "tiny.txt"))
+        shutil.copy(tiny_inc, os.path.join(d, "tiny.inc"))
+        os.mkdir(os.path.join(d, E))
+        with open(os.path.join(d, E + ".font"), "w") as f:
+            f.write("neither a font nor a table\n")
+        for sentence, program, args, status, err in rows:
+            argv = [programs[program]] + [a.replace("{E}", E) for a in args]
+            try:
+                run = subprocess.run(argv, cwd=d, capture_output=True, timeout=10)
+            except subprocess.TimeoutExpired:
+                failures.append(f"{sentence}: no end within 10 s")
+                continue
+            want = err.replace("{Q}", Q).encode()
+            if run.returncode != status or run.stderr != want:
+                failures.append(f"{sentence}: status {run.returncode}, stderr {run.stderr!r}; "
+                                f"want {status}, {want!r}")
+            if b"\x1b" in run.stdout + run.stderr:
+                failures.append(f"{sentence}: an escape byte came out raw")
+    for failure in failures:
+        print("FAIL:", failure)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
