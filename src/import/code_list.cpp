@@ -5,6 +5,7 @@
 
 #include "description_writer.h"
 #include "diagnostic.h"
+#include "glyph_map.h"
 #include "item_list.h"
 
 namespace fonttab {
@@ -78,9 +79,9 @@ bool parseCodeList(std::string_view text, CodeSet& codes, std::string& error) {
     return parseItems(text, [&](std::string_view item) { return parseItem(item, codes, error); });
 }
 
-void keepCodes(BitmapFont& font, const CodeSet& codes, const GlyphMap& map) {
+void keepCodes(BitmapFont& font, const CodeSet& codes) {
     for (unsigned code = 0; code < tableCodes; ++code)
-        if (!codes[code] && !map[code])
+        if (!codes[code])
             font.table[code].reset();
 }
 

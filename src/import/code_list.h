@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "glyph_bitmap.h"
-#include "glyph_map.h"
 
 namespace fonttab {
 
@@ -22,9 +21,9 @@ using CodeSet = std::bitset<tableCodes>;
 // why, when one is.
 bool parseCodeList(std::string_view text, CodeSet& codes, std::string& error);
 
-// Leaves in font's table only the codes of codes and those that map places a glyph at,
-// which applyMap fills afterwards.
-void keepCodes(BitmapFont& font, const CodeSet& codes, const GlyphMap& map);
+// Leaves in font's table only the glyphs of the codes of codes; applyMap then places the
+// map's glyphs, at whichever codes it names.
+void keepCodes(BitmapFont& font, const CodeSet& codes);
 
 } // namespace fonttab
 

@@ -76,7 +76,7 @@ bool takeGlyphs(std::string_view bytes, const ImportOptions& options, BitmapFont
         return false;
     }
     if (options.codes)
-        keepCodes(font, *options.codes, options.map);
+        keepCodes(font, *options.codes);
     return applyMap(font, options.map, failures);
 }
 
