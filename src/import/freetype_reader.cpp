@@ -301,7 +301,8 @@ std::optional<unsigned> gridSize(FT_Face face) {
         const FT_Outline& outline = face->glyph->outline;
         for (short k = 0; k < outline.n_points; ++k) {
             for (FT_Pos v : {outline.points[k].x, outline.points[k].y})
-                divisor = std::gcd(divisor, static_cast<std::uint64_t>(v < 0 ? -v : v));
+                divisor = std::gcd(divisor, v < 0 ? 0 - static_cast<std::uint64_t>(v)
+                                                  : static_cast<std::uint64_t>(v));
             points = true;
         }
         if (unitsPerEm / divisor > 255)
@@ -320,9 +321,13 @@ bool readFreetypeSizes(std::string_view bytes, FontSizes& sizes, Diagnostic& fai
         return false;
     FT_Face face = open.face.get();
     sizes.scalable = FT_IS_SCALABLE(face);
+    // Each pixel size once, in order, though strikes of one size may differ in width.
     for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
         sizes.strikes.push_back(
             static_cast<unsigned>(floorPixels(face->available_sizes[i].y_ppem + 32)));
+    std::sort(sizes.strikes.begin(), sizes.strikes.end());
+    sizes.strikes.erase(std::unique(sizes.strikes.begin(), sizes.strikes.end()),
+                        sizes.strikes.end());
     sizes.ownSize = gridSize(face);
     return true;
 }
