@@ -132,6 +132,10 @@ bool sizeNeeded(std::string_view bytes, const ImportOptions& options,
     if (sizes->ownSize) {
         named = "its outlines lie on whole pixels at --size " + std::to_string(*sizes->ownSize) +
                 ", its own size";
+        if (SizeFit fit = measure(bytes, options, *sizes->ownSize);
+            fit.failures.empty() && !fit.allFit())
+            named += ", at which " + std::to_string(fit.fit) + " of " + std::to_string(fit.taken) +
+                     " glyphs fit the cell";
     } else {
         bool read = false;
         for (unsigned size = largestShownSize; size >= smallestShownSize && named.empty(); --size) {

@@ -24,8 +24,8 @@ ImportResult listSizes(std::string bytes, const ImportOptions& options);
 
 // When the un-gzipped font in bytes is an outline font, true with failures saying that it
 // needs --size and naming the size to give: its own size where its outlines lie on a pixel
-// grid, else the largest at which every glyph taken fits; when it cannot be read at any
-// size, why not follows.
+// grid (with how many glyphs taken fit there, when not all), else the largest at which
+// every glyph taken fits; when it cannot be read at any size, why not follows.
 bool sizeNeeded(std::string_view bytes, const ImportOptions& options,
                 std::vector<Diagnostic>& failures);
 
