@@ -7,9 +7,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <httplib.h>
 
 #include "description_writer.h"
 #include "edit_assets.h"
@@ -150,6 +149,11 @@ bool glyphsFromJson(const json& font, EditGlyphs& glyphs, std::string& reason) {
             reason = "two glyphs have the code " + codeHex(code);
             return false;
         }
+        // The writer would leave such a glyph out: refused, not lost.
+        if (!describable(code)) {
+            reason = "a description cannot hold a glyph for " + codeHex(code);
+            return false;
+        }
         glyphs.present[code] = true;
         auto rows = glyph.find("rows");
         if (rows == glyph.end() || !rows->is_array() || rows->size() > 255) {
@@ -168,19 +172,39 @@ bool glyphsFromJson(const json& font, EditGlyphs& glyphs, std::string& reason) {
     return true;
 }
 
-bool readWholeFile(const std::string& path, bool& exists, std::string& bytes) {
+bool readWholeFile(const std::string& path, bool& exists, std::string& bytes, std::string& reason) {
     bytes.clear();
-    File f(std::fopen(path.c_str(), "rb"));
-    exists = f != nullptr || errno != ENOENT;
-    if (!f)
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    exists = fd >= 0 || errno != ENOENT;
+    if (fd < 0) {
+        reason = std::strerror(errno);
         return !exists;
-    return readWhole(f.get(), bytes, maxFileBytes);
+    }
+    File f(fdopen(fd, "rb"));
+    if (!f) {
+        reason = std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        reason = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        reason = std::strerror(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        reason = "not a regular file";
+    else if (readWhole(f.get(), bytes, maxFileBytes))
+        return true;
+    else
+        reason = std::strerror(errno);
+    return false;
 }
 
-bool loadSession(EditSession& session) {
+bool loadSession(EditSession& session, std::string& reason) {
     bool exists = false;
     std::string bytes;
-    if (!readWholeFile(session.path, exists, bytes))
+    if (!readWholeFile(session.path, exists, bytes, reason))
         return false;
     // The page's version is new when the file is, not at every load.
     if (session.revision == 0 || exists != session.exists || bytes != session.bytes) {
@@ -219,44 +243,15 @@ std::string makeToken() {
 
 namespace {
 
-// Whether a equals b, in a time that does not depend on where they differ.
-bool sameSecret(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    unsigned char differ = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        differ |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return differ == 0;
-}
-
-// The value of the cookie name in a Cookie header's "name=value; name=value" list.
-std::string_view cookieValue(std::string_view header, std::string_view name) {
-    while (!header.empty()) {
-        std::size_t end = header.find(';');
-        std::string_view pair = header.substr(0, end);
-        while (!pair.empty() && pair.front() == ' ')
-            pair.remove_prefix(1);
-        if (pair.size() > name.size() && pair.substr(0, name.size()) == name &&
-            pair[name.size()] == '=')
-            return pair.substr(name.size() + 1);
-        header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
-    }
-    return {};
-}
-
-// The library compresses a body of some types for a client that accepts it, with brotli's
-// slowest setting: tens of milliseconds for the table of a large font, for nothing on the
-// loopback interface. It takes neither a type with parameters nor a body from a provider.
-const char jsonType[] = "application/json; charset=utf-8";
-
-void sendJson(httplib::Response& res, int status, const json& body) {
-    res.status = status;
+void sendJson(EditReply& reply, int status, const json& body) {
+    reply.status = status;
+    reply.type = "application/json; charset=utf-8";
     // A diagnostic quotes the bytes of a line, which need not be UTF-8.
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), jsonType);
+    reply.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void sendError(httplib::Response& res, int status, const std::string& message) {
-    sendJson(res, status, {{"error", message}});
+void sendError(EditReply& reply, int status, const std::string& message) {
+    sendJson(reply, status, {{"error", message}});
 }
 
 // The rendering of glyphs as the page shows it: what fonttab makes of the description
@@ -273,21 +268,21 @@ json renderingJson(const Rendering& r) {
 }
 
 // The font of a request's body {"font": ...}; false after answering a malformed one.
-bool requestFont(const httplib::Request& req, httplib::Response& res, json& body,
-                 EditGlyphs& glyphs) {
-    body = json::parse(req.body, nullptr, false);
+bool requestFont(std::string_view text, EditReply& reply, json& body, EditGlyphs& glyphs) {
+    body = json::parse(text, nullptr, false);
     std::string reason = "the body is no JSON object";
     if (!body.is_discarded() && body.is_object() && body.contains("font") &&
         glyphsFromJson(body["font"], glyphs, reason))
         return true;
-    sendError(res, 400, reason);
+    sendError(reply, 400, reason);
     return false;
 }
 
-void getFont(EditSession& session, httplib::Response& res) {
+void getFont(EditSession& session, EditReply& reply) {
     std::lock_guard lock(session.mutex);
-    if (!loadSession(session))
-        return sendError(res, 500, session.path + ": " + std::strerror(errno));
+    std::string reason;
+    if (!loadSession(session, reason))
+        return sendError(reply, 500, session.path + ": " + reason);
     Rendering rendering;
     bool rendered;
     if (session.exists) {
@@ -300,7 +295,7 @@ void getFont(EditSession& session, httplib::Response& res) {
         rendered = renderGlyphs(session, empty, rendering, description);
     }
     if (!rendered)
-        return sendError(res, 500, std::strerror(errno));
+        return sendError(reply, 500, std::strerror(errno));
     json describable = json::array();
     for (unsigned code = 0; code < tableCodes; ++code)
         if (fonttab::describable(code))
@@ -311,28 +306,28 @@ void getFont(EditSession& session, httplib::Response& res) {
     body["exists"] = session.exists;
     body["revision"] = session.revision;
     body["describable"] = std::move(describable);
-    sendJson(res, 200, body);
+    sendJson(reply, 200, body);
 }
 
 // Renders the font that the request's body holds, as render and save both begin; false
 // when the answer, an error, has been given.
-bool renderRequest(const EditSession& session, const httplib::Request& req, httplib::Response& res,
-                   json& body, Rendering& rendering, std::string& description) {
+bool renderRequest(const EditSession& session, std::string_view text, EditReply& reply, json& body,
+                   Rendering& rendering, std::string& description) {
     auto glyphs = std::make_unique<EditGlyphs>();
-    if (!requestFont(req, res, body, *glyphs))
+    if (!requestFont(text, reply, body, *glyphs))
         return false;
     if (renderGlyphs(session, *glyphs, rendering, description))
         return true;
-    sendError(res, 500, std::strerror(errno));
+    sendError(reply, 500, std::strerror(errno));
     return false;
 }
 
-void postRender(EditSession& session, const httplib::Request& req, httplib::Response& res) {
+void postRender(EditSession& session, std::string_view text, EditReply& reply) {
     json body;
     auto rendering = std::make_unique<Rendering>();
     std::string description;
-    if (renderRequest(session, req, res, body, *rendering, description))
-        sendJson(res, 200, renderingJson(*rendering));
+    if (renderRequest(session, text, reply, body, *rendering, description))
+        sendJson(reply, 200, renderingJson(*rendering));
 }
 
 // Writes text to the session's file as an output file, whole or not at all.
@@ -345,40 +340,39 @@ bool writeFile(const EditSession& session, const std::string& text, std::string&
     return false;
 }
 
-void postSave(EditSession& session, const httplib::Request& req, httplib::Response& res) {
+void postSave(EditSession& session, std::string_view text, EditReply& reply) {
     json body;
     auto rendering = std::make_unique<Rendering>();
     std::string description;
-    if (!renderRequest(session, req, res, body, *rendering, description))
+    if (!renderRequest(session, text, reply, body, *rendering, description))
         return;
     if (!rendering->accepted) {
         json answer = renderingJson(*rendering);
         answer["error"] = "fonttab does not accept this font, so it was not saved";
-        return sendJson(res, 422, answer);
+        return sendJson(reply, 422, answer);
     }
 
     std::lock_guard lock(session.mutex);
     bool exists = false;
-    std::string bytes;
-    if (!readWholeFile(session.path, exists, bytes))
-        return sendError(res, 500, session.path + ": " + std::strerror(errno));
+    std::string bytes, reason;
+    if (!readWholeFile(session.path, exists, bytes, reason))
+        return sendError(reply, 500, session.path + ": " + reason);
     auto revision = body.find("revision");
     bool sameRevision = revision != body.end() && revision->is_number_unsigned() &&
                         revision->get<std::uint64_t>() == session.revision;
     auto overwrite = body.find("overwrite");
     bool force = overwrite != body.end() && overwrite->is_boolean() && overwrite->get<bool>();
     if (!force && (!sameRevision || exists != session.exists || bytes != session.bytes))
-        return sendError(res, 409,
+        return sendError(reply, 409,
                          session.path + " has changed since this page loaded or saved it");
-    std::string reason;
     if (!writeFile(session, description, reason))
-        return sendError(res, 500, reason);
+        return sendError(reply, 500, reason);
     session.exists = true;
     session.bytes = description;
     ++session.revision;
     json answer = renderingJson(*rendering);
     answer["revision"] = session.revision;
-    sendJson(res, 200, answer);
+    sendJson(reply, 200, answer);
 }
 
 const char* contentType(std::string_view name) {
@@ -389,94 +383,45 @@ const char* contentType(std::string_view name) {
     return "text/javascript; charset=utf-8";
 }
 
-// Answers a request that names the wrong host or lacks the token; false when it may go on.
-bool refuse(const EditSession& session, const httplib::Request& req, httplib::Response& res) {
-    // Against DNS rebinding: a page of another site whose name now points here still sends
-    // that name.
-    std::string port = ":" + std::to_string(session.port);
-    std::string host = req.get_header_value("Host");
-    if (host != "127.0.0.1" + port && host != "localhost" + port) {
-        res.status = 403;
-        res.set_content("fonttab-edit: wrong Host header\n", "text/plain");
-        return true;
-    }
-    std::string cookie = "fonttab-edit-" + std::to_string(session.port);
-    if (sameSecret(req.get_param_value("token"), session.token)) {
-        // One cookie per port: editors on two ports of the same host keep theirs apart.
-        res.set_header("Set-Cookie",
-                       cookie + "=" + session.token + "; Path=/; HttpOnly; SameSite=Strict");
-        return false;
-    }
-    if (sameSecret(cookieValue(req.get_header_value("Cookie"), cookie), session.token))
-        return false;
-    res.status = 403;
-    res.set_content("fonttab-edit: open the address with the token that fonttab-edit printed\n",
-                    "text/plain");
-    return true;
+// The page's file name as its address: the page itself at "/".
+bool assetRoute(const PageAsset& asset, std::string_view path) {
+    std::string_view name = asset.name;
+    if (name == "page.html")
+        return path == "/";
+    return path.size() == name.size() + 1 && path[0] == '/' && path.substr(1) == name;
+}
+
+// The page with the token in its element <meta name="fonttab-token">, where its script
+// takes it for the header of every request: no page of another origin can read it.
+std::string pageWithToken(std::string page, const std::string& token) {
+    const std::string_view mark = "name=\"fonttab-token\" content=\"";
+    std::size_t at = page.find(mark);
+    if (at != std::string::npos)
+        page.insert(at + mark.size(), token);
+    return page;
 }
 
 } // namespace
 
-int bindLoopback(httplib::Server& server, int port) {
-    // The library's default adds SO_REUSEPORT, with which a second program, this one or
-    // another of the same user, could bind the same port and take a share of the requests.
-    server.set_socket_options([](socket_t sock) {
-        int on = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    });
-    // The library writes a response's header and body apart: without this, the body waits
-    // for the client's delayed acknowledgement of the header, up to 40 ms.
-    server.set_tcp_nodelay(true);
-    if (port == 0)
-        return server.bind_to_any_port("127.0.0.1");
-    return server.bind_to_port("127.0.0.1", port) ? port : -1;
-}
-
-void addEditRoutes(httplib::Server& server, EditSession& session) {
-    server.set_payload_max_length(maxRequestBody);
-    // An idle kept-alive connection delays the stop by up to this long.
-    server.set_keep_alive_timeout(1);
-    server.set_default_headers({
-        {"Content-Security-Policy",
-         "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
-         "img-src 'self' data:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"},
-        {"X-Content-Type-Options", "nosniff"},
-        {"Cache-Control", "no-store"},
-        {"Referrer-Policy", "no-referrer"},
-    });
-    // Before routing and before a body is read: nothing reaches a route unchecked.
-    server.set_pre_routing_handler([&session](const httplib::Request& req, httplib::Response& res) {
-        if (!refuse(session, req, res))
-            return httplib::Server::HandlerResponse::Unhandled;
-        res.set_header("Connection", "close");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    // Fixed routes only: there is no path from a request to any other file.
-    for (std::size_t i = 0; i < pageAssetCount; ++i) {
+void answerRequest(EditSession& session, const EditRequest& request, EditReply& reply) {
+    if (request.method == "GET" && request.path == "/api/font")
+        return getFont(session, reply);
+    if (request.method == "POST" && request.path == "/api/render")
+        return postRender(session, request.body, reply);
+    if (request.method == "POST" && request.path == "/api/save")
+        return postSave(session, request.body, reply);
+    for (std::size_t i = 0; request.method == "GET" && i < pageAssetCount; ++i) {
         const PageAsset& asset = pageAssets[i];
-        std::string name = asset.name;
-        std::string route = name == "page.html" ? "/" : "/" + name;
-        // Patterns are regular expressions: the dot of a name must match only a dot.
-        std::string pattern;
-        for (char c : route)
-            pattern += c == '.' ? std::string("\\.") : std::string(1, c);
-        server.Get(pattern, [&asset](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(
-                asset.size, contentType(asset.name),
-                [&asset](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                    return sink.write(reinterpret_cast<const char*>(asset.bytes) + offset, length);
-                });
-        });
+        if (!assetRoute(asset, request.path))
+            continue;
+        reply.type = contentType(asset.name);
+        reply.body.assign(reinterpret_cast<const char*>(asset.bytes), asset.size);
+        if (std::string_view(asset.name) == "page.html")
+            reply.body = pageWithToken(std::move(reply.body), session.token);
+        return;
     }
-    server.Get("/api/font", [&session](const httplib::Request&, httplib::Response& res) {
-        getFont(session, res);
-    });
-    server.Post("/api/render", [&session](const httplib::Request& req, httplib::Response& res) {
-        postRender(session, req, res);
-    });
-    server.Post("/api/save", [&session](const httplib::Request& req, httplib::Response& res) {
-        postSave(session, req, res);
-    });
+    reply.status = 404;
+    reply.body = "fonttab-edit: no such page\n";
 }
 
 } // namespace fonttab

@@ -1,6 +1,6 @@
-// fonttab-edit's server: the font file read, converted and written by fonttab's own code,
-// the page that draws it, and the HTTP routes between them, for the holder of a token on
-// the loopback interface alone.
+// fonttab-edit's session: the font file read, converted and written by fonttab's own code,
+// the page that draws it, and the routes between them; loopback_server.h puts them on the
+// loopback interface for the holder of a token.
 #ifndef FONTTAB_EDIT_SERVER_H
 #define FONTTAB_EDIT_SERVER_H
 
@@ -16,15 +16,7 @@
 #include "font_table.h"
 #include "glyph_bitmap.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace fonttab {
-
-// The largest request body: the largest description, 125 glyphs of 255 rows, is about
-// 130 KB as the page's JSON; the cap leaves room for the JSON's spacing.
-inline constexpr std::size_t maxRequestBody = 1024 * 1024;
 
 // The font that the page draws, as the reading reports a description.
 using EditGlyphs = DescriptionGlyphs;
@@ -52,7 +44,8 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out, 
 BitmapFont toBitmapFont(const EditGlyphs& glyphs);
 
 // The page's JSON of a font: {"height": 0 to 255, "glyphs": [{"code": 0 to 127, "rows":
-// [0 to 127, at most 255 of them]}]}, each code at most once, the leftmost pixel in bit 0.
+// [0 to 127, at most 255 of them]}]}, each code at most once and one that a description
+// can hold, the leftmost pixel in bit 0.
 nlohmann::json glyphsToJson(const EditGlyphs& glyphs);
 // Reads that JSON into glyphs; false with the reason when it is not of that shape.
 bool glyphsFromJson(const nlohmann::json& font, EditGlyphs& glyphs, std::string& reason);
@@ -70,27 +63,38 @@ struct EditSession {
 };
 
 // The most that the file may hold: far above the largest valid description (125 glyphs of
-// 255 rows, under 300 KB), and a bound for a FIFO or a device that never ends.
+// 255 rows, under 300 KB), and a bound for a file that grows while it is read.
 inline constexpr std::size_t maxFileBytes = std::size_t{4} << 20;
 
-// The bytes of the file at path; absent, exists is false. False with errno when it exists
-// and cannot be read, EFBIG when it holds more than maxFileBytes.
-bool readWholeFile(const std::string& path, bool& exists, std::string& bytes);
+// The bytes of the file at path, opened without waiting for a FIFO's writer; absent,
+// exists is false. False with the reason when it exists and cannot be read: it is no
+// regular file, or it holds more than maxFileBytes.
+bool readWholeFile(const std::string& path, bool& exists, std::string& bytes, std::string& reason);
 
-// Reads the session's file as loaded; false, with errno set, when it cannot be read.
-bool loadSession(EditSession& session);
+// Reads the session's file as loaded; false, with the reason, when it cannot be read.
+bool loadSession(EditSession& session, std::string& reason);
 
 // A token of 128 random bits from the system's random source, in hexadecimal; empty, with
 // errno set, when the source fails.
 std::string makeToken();
 
-// Binds server to port of 127.0.0.1, or to one that the system picks when port is 0;
-// returns the port, or -1 when it cannot be bound.
-int bindLoopback(httplib::Server& server, int port);
+// A request as the routes take it, checked and with its body read whole.
+struct EditRequest {
+    std::string_view method;
+    std::string_view path; // without the query
+    std::string_view body;
+};
 
-// Adds to server the page, its assets and the routes of the session, behind the checks of
-// the Host header and the token; the session's port must be set.
-void addEditRoutes(httplib::Server& server, EditSession& session);
+// The answer to a request.
+struct EditReply {
+    int status = 200;
+    const char* type = "text/plain; charset=utf-8";
+    std::string body;
+};
+
+// Answers request from the page's files and the session's routes, a fixed set: no path
+// leads to any other file. The page carries the session's token for the page's requests.
+void answerRequest(EditSession& session, const EditRequest& request, EditReply& reply);
 
 } // namespace fonttab
 

@@ -1,17 +1,14 @@
 // fonttab-edit: a font description drawn in the browser, served on the loopback interface.
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
-#include <thread>
-
-#include <httplib.h>
+#include <string>
+#include <sys/signalfd.h>
 
 #include "command_line.h"
 #include "edit_server.h"
+#include "loopback_server.h"
 #include "text_helpers.h"
 
 #ifndef FONTTAB_VERSION
@@ -51,19 +48,25 @@ Grammar grammar(Options& options) {
 
 // Serves the file until SIGINT or SIGTERM; false after a failure, which is reported.
 bool serve(const Options& options) {
-    // Blocked before any thread starts, so that every thread inherits the mask and only
-    // the waiting thread takes the signals, outside any handler.
+    // Blocked from the start and taken from a descriptor that the server's loop waits on:
+    // a signal that comes at any point stops the program, once it is serving or before.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    int stop = -1;
+    if (sigprocmask(SIG_BLOCK, &stopSignals, nullptr) != 0 ||
+        (stop = signalfd(-1, &stopSignals, SFD_CLOEXEC)) < 0) {
+        complain(program, "signals: %s", std::strerror(errno));
+        return false;
+    }
     std::signal(SIGPIPE, SIG_IGN); // a closed connection is an error of its write
 
     EditSession session;
     session.path = options.file;
-    if (!loadSession(session)) {
-        complain(program, "%s: %s", quoteControlBytes(options.file).c_str(), std::strerror(errno));
+    std::string reason;
+    if (!loadSession(session, reason)) {
+        complain(program, "%s: %s", quoteControlBytes(options.file).c_str(), reason.c_str());
         return false;
     }
     session.token = makeToken();
@@ -71,40 +74,23 @@ bool serve(const Options& options) {
         complain(program, "no random token: %s", std::strerror(errno));
         return false;
     }
-    httplib::Server server;
-    session.port = bindLoopback(server, options.port);
-    if (session.port < 0) {
+    LoopbackServer server(session);
+    if (!server.listen(options.port)) {
         complain(program, "cannot listen on 127.0.0.1:%d", options.port);
         return false;
     }
-    addEditRoutes(server, session);
 
     std::printf("http://127.0.0.1:%d/?token=%s\n", session.port, session.token.c_str());
     if (std::fflush(stdout) != 0) {
         complain(program, "standard output: %s", std::strerror(errno));
         return false;
     }
-
-    std::atomic<bool> stopped{false};
-    std::thread waiter([&] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        // A stop that comes before the server listens does nothing: repeat it until then.
-        while (!stopped) {
-            server.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    bool listened = server.listen_after_bind();
-    stopped = true;
-    if (!listened) {
-        // Only a stop ends the wait: take the waiter out of its sigwait.
-        pthread_kill(waiter.native_handle(), SIGTERM);
+    if (!server.run(stop)) {
+        complain(program, "the server on 127.0.0.1:%d failed: %s", session.port,
+                 std::strerror(errno));
+        return false;
     }
-    waiter.join();
-    if (!listened)
-        complain(program, "the server on 127.0.0.1:%d failed", session.port);
-    return listened;
+    return true;
 }
 
 } // namespace

@@ -45,10 +45,16 @@ function setFont(json) {
   }
 }
 
+// The program puts its token in the page; every call carries it in a header, which no page
+// of another origin can send.
+const token = document.querySelector('meta[name="fonttab-token"]').content;
+
 async function call(method, url, body) {
+  const headers = { "X-Fonttab-Token": token };
+  if (body) headers["Content-Type"] = "application/json";
   const response = await fetch(url, {
     method,
-    headers: body ? { "Content-Type": "application/json" } : {},
+    headers,
     body: body ? JSON.stringify(body) : undefined,
   });
   let json = {};

@@ -1,12 +1,27 @@
 """Starts and stops fonttab-edit for the tests: the program, its URL line, its port and token,
-and requests to it over http.client."""
+and requests to it over http.client; and the tests' list of failures."""
 import http.client
 import json
 import re
 import signal
 import subprocess
+import sys
 
 URL = re.compile(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+)\n")
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def report():
+    """Prints the failures and exits with status 1 if there are any."""
+    for failure in failures:
+        print("FAIL:", failure)
+    sys.exit(1 if failures else 0)
 
 
 class Editor:
@@ -23,9 +38,10 @@ class Editor:
         self.port, self.token = int(match[1]), match[2]
         self.cookie = f"fonttab-edit-{self.port}={self.token}"
 
-    def request(self, method, path, body=None, headers=None, cookie=True, host=None):
+    def request(self, method, path, body=None, headers=None, cookie=True, host=None, token=True):
         """The status, headers and body of one request, with the token's cookie unless
-        cookie is False, and Host: 127.0.0.1:PORT unless host says otherwise (None: none)."""
+        cookie is False, its header X-Fonttab-Token unless token is False, and
+        Host: 127.0.0.1:PORT unless host says otherwise (False: none)."""
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
         connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
         host = f"127.0.0.1:{self.port}" if host is None else host
@@ -33,6 +49,8 @@ class Editor:
             connection.putheader("Host", host)
         if cookie:
             connection.putheader("Cookie", self.cookie)
+        if token:
+            connection.putheader("X-Fonttab-Token", self.token)
         for name, value in (headers or {}).items():
             connection.putheader(name, value)
         if isinstance(body, (dict, list)):
@@ -40,7 +58,10 @@ class Editor:
         if body is not None:
             connection.putheader("Content-Type", "application/json")
             connection.putheader("Content-Length", str(len(body)))
-        connection.endheaders(body)
+        try:
+            connection.endheaders(body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # answered and closed before the whole body was sent: read that answer
         response = connection.getresponse()
         result = response.status, response.getheaders(), response.read()
         connection.close()

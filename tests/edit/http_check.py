@@ -72,9 +72,11 @@ def run(fonttab, program, sample, scratch):
              {"Cookie": f"x=fonttab-edit-{port}={token}"}, False),
         ]
         for what, method, target, headers, cookie in refused:
-            status, _, body = editor.request(method, target, headers=headers, cookie=cookie)
+            status, _, body = editor.request(method, target, headers=headers, cookie=cookie,
+                                             token=False)
             check(status == 403 and b"<html" not in body, f"{what}, {method} {target}: {status}")
-        status, _, _ = editor.request("POST", "/api/save", {"font": largest_font()}, cookie=False)
+        status, _, _ = editor.request("POST", "/api/save", {"font": largest_font()}, cookie=False,
+                                      token=False)
         check(status == 403, f"a save without the token: {status}")
 
         # The Host header, against DNS rebinding, with the token or without.

@@ -135,8 +135,8 @@ TEST(EditRendering, AFailedRenderingLeavesTheNextWhole) {
     }
 }
 
-// Renderings in threads at once, as the server's threads run them, each give what one gives
-// alone: the table, the diagnostics and the glyphs.
+// Renderings in threads at once, as a server with threads would run them, each give what one
+// gives alone: the table, the diagnostics and the glyphs.
 TEST(EditRendering, RenderingsAtOnceEachGetTheirOwn) {
     std::vector<Glyph> tall, low;
     for (unsigned code = 0x21; code < 0x7f; ++code) {

@@ -1,0 +1,80 @@
+// fonttab-edit on the loopback interface: the socket, the bounds that hold every client
+// before it has shown the token, and the checks of the Host header, the token and the
+// request's origin before a request reaches the session's routes. GNU libmicrohttpd reads
+// the requests, in one thread and with one poll for all connections.
+#ifndef FONTTAB_LOOPBACK_SERVER_H
+#define FONTTAB_LOOPBACK_SERVER_H
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+
+#include "edit_server.h"
+
+struct MHD_Daemon;
+struct MHD_Connection;
+
+namespace fonttab {
+
+// The largest request body: the largest description, 125 glyphs of 255 rows, is about
+// 130 KB as the page's JSON; the cap leaves room for the JSON's spacing.
+inline constexpr std::size_t maxRequestBody = 1024 * 1024;
+
+// Each connection brings a whole request, its headers and its body, within this time of its
+// start or of its last answer, or it is closed: slow, stalled and idle clients alike.
+inline constexpr std::chrono::seconds requestTime{5};
+
+// The connections kept while they wait for a request; a new one beyond them closes the one
+// that has waited longest. A browser opens 6 to a host.
+inline constexpr std::size_t maxWaiting = 64;
+
+// What a connection holds of a request's line and headers (431 above it), and the most
+// header lines it may have (431 above them).
+inline constexpr std::size_t connectionMemory = 32 * 1024;
+inline constexpr unsigned maxHeaderLines = 64;
+
+// The header that carries the token on every call of the API: a page of another origin
+// cannot send it without a preflight, which is never granted.
+inline constexpr char tokenHeader[] = "X-Fonttab-Token";
+
+// Serves a session's routes to the holder of its token on 127.0.0.1.
+class LoopbackServer {
+  public:
+    explicit LoopbackServer(EditSession& session) : session_(session) {}
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    // Listens on port of 127.0.0.1, or on one that the system picks when port is 0, and
+    // sets the session's port; false with errno when it cannot.
+    bool listen(int port);
+    // Serves until stopFd is readable; false with errno when the wait fails.
+    bool run(int stopFd);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    // A connection: since when it waits for a request, unless an answer is on its way.
+    struct Client {
+        int fd = -1;
+        Clock::time_point since;
+        bool answering = false;
+        bool cut = false; // shut down, and about to close
+    };
+    struct Pending;
+    struct Callbacks; // libmicrohttpd's, with its types
+
+    bool refuse(MHD_Connection* connection, const char* url, const char* method, EditReply& reply,
+                bool& setCookie) const;
+    bool send(MHD_Connection* connection, const EditReply& reply, bool close, bool setCookie);
+    void cut(Client& client);
+    void cutLate();
+    int pollTimeout() const;
+
+    EditSession& session_;
+    MHD_Daemon* daemon_ = nullptr;
+    std::map<MHD_Connection*, Client> clients_;
+};
+
+} // namespace fonttab
+
+#endif
