@@ -35,16 +35,42 @@ bool describable(unsigned code) {
 bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
     span.left = span.top = INT64_MAX;
     span.right = span.bottom = INT64_MIN;
-    bool outside = false;
-    forEachSetPixel(font, g, [&](std::int64_t column, std::int64_t row) {
-        span.left = std::min(span.left, column);
-        span.right = std::max(span.right, column);
-        span.top = std::min(span.top, row);
-        span.bottom = std::max(span.bottom, row);
-        outside =
-            outside || column < 0 || column >= cellWidth || row < 0 || row >= fontHeight(font);
-    });
-    return outside;
+    // Row by row from either end to its first set pixel: a glyph as large as a hostile font
+    // may render takes as many steps as it has rows, not pixels, where its rows are inked.
+    std::size_t stride = rowBytes(g.width);
+    unsigned spare = static_cast<unsigned>(stride * 8 - static_cast<std::size_t>(g.width));
+    for (std::int64_t j = 0; j < g.height && stride > 0; ++j) {
+        const std::uint8_t* row = g.bits.data() + static_cast<std::size_t>(j) * stride;
+        // The bits beyond width are not pixels.
+        auto byteAt = [&](std::size_t i) -> unsigned {
+            return i + 1 == stride ? row[i] & (0xffu << spare & 0xffu) : row[i];
+        };
+        std::size_t first = 0;
+        while (first < stride && byteAt(first) == 0)
+            ++first;
+        if (first == stride)
+            continue;
+        std::size_t last = stride - 1;
+        while (byteAt(last) == 0)
+            --last;
+        std::int64_t lineRow =
+            std::int64_t{font.ascent} - 1 - (std::int64_t{g.yOffset} + g.height - 1 - j);
+        auto leftBit = static_cast<std::int64_t>(__builtin_clz(byteAt(first)) - 24);
+        auto rightBit = static_cast<std::int64_t>(7 - __builtin_ctz(byteAt(last)));
+        span.left = std::min(span.left, g.xOffset + static_cast<std::int64_t>(first * 8) + leftBit);
+        span.right =
+            std::max(span.right, g.xOffset + static_cast<std::int64_t>(last * 8) + rightBit);
+        span.top = std::min(span.top, lineRow);
+        span.bottom = std::max(span.bottom, lineRow);
+    }
+    return spanOutside(font, span);
+}
+
+// The cell is a rectangle: some pixel lies outside it exactly when the span does. A span
+// without ink (left INT64_MAX, right INT64_MIN) passes every test.
+bool spanOutside(const BitmapFont& font, const InkSpan& span) {
+    return span.left < 0 || span.right >= cellWidth || span.top < 0 ||
+           span.bottom >= fontHeight(font);
 }
 
 std::string inkText(const InkSpan& span) {
@@ -73,6 +99,8 @@ std::vector<InkSpan> findMisfits(const BitmapFont& font) {
 
 std::string writeDescription(const BitmapFont& font) {
     std::int64_t height = fontHeight(font);
+    if (height < 0 || height > maxFontHeight)
+        return {};
     std::string text = std::to_string(height) + "\n";
     std::string cell;
     for (unsigned code = 0; code < tableCodes; ++code) {

@@ -18,16 +18,12 @@ inline constexpr std::int64_t cellWidth = 7;
 // 0x01 to 0x7f but the two line ends.
 bool describable(unsigned code);
 
-// The columns and rows of a description's cell that a glyph's set pixels span; columns
-// count from the left, rows from the top of the ascent, and either may lie outside the cell.
-struct InkSpan {
-    unsigned code = 0;
-    std::int64_t left = 0, right = 0, top = 0, bottom = 0;
-};
-
 // Whether glyph g of font has a set pixel outside the cell; span gets the columns and rows
-// that its set pixels span (INT64_MAX to INT64_MIN for a glyph without any).
+// that its set pixels span.
 bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span);
+
+// Whether the ink of span lies outside font's cell, in part or whole.
+bool spanOutside(const BitmapFont& font, const InkSpan& span);
 
 // Where a misfit's ink lies, as messages say it: "ink in columns 1 to 7, rows 2 to 10".
 std::string inkText(const InkSpan& span);
@@ -41,7 +37,9 @@ void markInkedRows(const BitmapFont& font, const GlyphBitmap& g, std::vector<boo
 std::vector<InkSpan> findMisfits(const BitmapFont& font);
 
 // The description of font: its height line, then a block for each describable table code
-// that takes a glyph, by ascending code. Set pixels outside the cell are left out.
+// that takes a glyph, by ascending code. Set pixels outside the cell are left out. Empty for
+// a negative height or one above maxFontHeight, whose cells it cannot write; a height of 0
+// it writes, with cells of no rows, for the converter to refuse with its reason.
 std::string writeDescription(const BitmapFont& font);
 
 // A code below 0x100 in two hexadecimal digits: 0x0a.

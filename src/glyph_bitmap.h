@@ -15,6 +15,15 @@ namespace fonttab {
 // Codes that a font table has an entry for: 0x00 to 0x7f.
 inline constexpr unsigned tableCodes = 128;
 
+// The most rows that a font description's height line gives, and so a font's cell.
+inline constexpr std::int64_t maxFontHeight = 255;
+
+// Whether a font of ascent rows above the baseline and descent below has a height that a
+// description holds.
+inline bool heightFits(std::int64_t ascent, std::int64_t descent) {
+    return ascent + descent >= 1 && ascent + descent <= maxFontHeight;
+}
+
 // One glyph: its bounding box and the pixels in it. The box's lower left corner lies
 // xOffset pixels right of the glyph's origin and yOffset pixels above the baseline.
 struct GlyphBitmap {
@@ -40,11 +49,22 @@ inline bool pixelSet(const GlyphBitmap& g, std::size_t x, std::size_t y) {
 // Code points that Unicode has: U+0000 to U+10FFFF.
 inline constexpr char32_t codePointLimit = 0x110000;
 
+// The columns and rows of a description's cell that a glyph's set pixels span; columns
+// count from the left, rows from the top of the ascent, and either may lie outside the cell.
+// A glyph without set pixels spans INT64_MAX to INT64_MIN. code is the table code, where a
+// message names one.
+struct InkSpan {
+    unsigned code = 0;
+    std::int64_t left = INT64_MAX, right = INT64_MIN, top = INT64_MAX, bottom = INT64_MIN;
+};
+
 // One glyph of a font: its code in the font's own encoding, where the font has one, and its
-// bitmap.
+// bitmap; for a listing, which shows no pixels, the span of its ink in place of the bitmap's
+// bits.
 struct Glyph {
     std::optional<std::uint32_t> code;
     GlyphBitmap bitmap;
+    std::optional<InkSpan> ink;
 };
 
 // A Unicode code point that a font gives, and the index in BitmapFont::glyphs of its glyph.
@@ -53,11 +73,11 @@ struct CodePoint {
     std::size_t glyph = 0;
 };
 
-// A font as the readers deliver it: its rows above and below the baseline, whose sum is the
-// height of every glyph block in a description; the glyphs that some code or kept code
-// point takes, in the font's order; the kept code points, each once, with the first glyph
-// that the font gives it; whether the font gives code points at all, kept or not; and the
-// glyph that each table code takes, by the reader's rule or a map's.
+// A font as a FontBuilder (import/font_builder.h) fills it: its rows above and below the baseline,
+// whose sum is the height of every glyph block in a description; the glyphs that some code or kept
+// code point takes, in the font's order; the kept code points, each once, with the first glyph that
+// the font gives it; whether the font gives code points at all, kept or not; and the glyph that
+// each table code takes, by the reader's rule or a map's.
 struct BitmapFont {
     std::int32_t ascent = 0;
     std::int32_t descent = 0;
@@ -67,7 +87,7 @@ struct BitmapFont {
     std::array<std::optional<std::size_t>, tableCodes> table;
 };
 
-// The code points whose glyphs a reader keeps: every one, for a listing, or those below
+// The code points whose glyphs a FontBuilder keeps: every one, for a listing, or those below
 // tableCodes and those of only (sorted), for an import, which needs no others.
 struct KeptCodePoints {
     bool all = true;
@@ -82,27 +102,6 @@ inline bool keeps(const KeptCodePoints& keep, char32_t cp) {
 // The glyph that table code takes in font, or nullptr.
 inline const GlyphBitmap* tableGlyph(const BitmapFont& font, unsigned code) {
     return font.table[code] ? &font.glyphs[*font.table[code]].bitmap : nullptr;
-}
-
-// Adds glyph to font where something takes it: tableCode, where no earlier glyph took that
-// table code, or codePoint, where no earlier glyph had it. seen holds a bit for each code
-// point below codePointLimit, set as each is given its glyph. False when nothing takes the
-// glyph, which is then passed over.
-inline bool addGlyph(BitmapFont& font, std::vector<bool>& seen, Glyph&& glyph,
-                     std::optional<unsigned> tableCode, std::optional<char32_t> codePoint) {
-    bool takesCode = tableCode && *tableCode < tableCodes && !font.table[*tableCode];
-    bool takesCodePoint = codePoint && *codePoint < codePointLimit && !seen[*codePoint];
-    if (!takesCode && !takesCodePoint)
-        return false;
-    std::size_t index = font.glyphs.size();
-    font.glyphs.push_back(std::move(glyph));
-    if (takesCode)
-        font.table[*tableCode] = index;
-    if (takesCodePoint) {
-        seen[*codePoint] = true;
-        font.codePoints.push_back({*codePoint, index});
-    }
-    return true;
 }
 
 } // namespace fonttab

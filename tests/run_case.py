@@ -24,6 +24,9 @@ def main():
         sys.exit(f"{case}: the first line must say what the case shows")
     fields = dict(l.split(": ", 1) for l in lines[1:] if ": " in l)
     fixtures = os.path.join(os.path.dirname(case), "fixtures")
+    # A case writes only to its scratch file: a file that it leaves among the fixtures (such
+    # as one named %t, from a command run without its substitutions) fails it.
+    before = set(os.listdir(fixtures))
     with tempfile.TemporaryDirectory() as scratch:
         command = fields["RUN"]
         # Longest first, so that %fonttab does not take the start of a longer name.
@@ -34,6 +37,10 @@ def main():
         run = subprocess.run(["sh", "-c", command], cwd=fixtures, capture_output=True)
 
     failed = False
+    left = sorted(set(os.listdir(fixtures)) - before)
+    if left:
+        failed = True
+        print(f"the case left {left} in {fixtures}")
     for stream, got in (("stdout", run.stdout), ("stderr", run.stderr)):
         try:
             with open(f"{base}.{stream}", "rb") as f:

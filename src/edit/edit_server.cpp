@@ -64,9 +64,9 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out, 
                        std::FILE* diagnostics) {
     auto context = std::make_unique<RenderContext>(text, table, diagnostics);
     TableWriter writer{context->output, path};
-    out.glyphs = EditGlyphs{};
+    out.glyphs = DescriptionGlyphs{};
     // One reading fills both, as the two would be filled by two readings of the same bytes.
-    ConsumerPair<TableWriter, EditGlyphs> both{writer, out.glyphs};
+    ConsumerPair<TableWriter, DescriptionGlyphs> both{writer, out.glyphs};
     out.accepted = readDescription(context->input, path, both);
     return context->output.flush();
 }
@@ -80,7 +80,7 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out) 
     return written && table.take(out.table) && diagnostics.take(out.diagnostics);
 }
 
-BitmapFont toBitmapFont(const EditGlyphs& glyphs) {
+BitmapFont toBitmapFont(const DescriptionGlyphs& glyphs) {
     BitmapFont font;
     font.ascent = glyphs.pixelHeight;
     for (unsigned code = 0; code < tableCodes; ++code) {
@@ -100,7 +100,7 @@ BitmapFont toBitmapFont(const EditGlyphs& glyphs) {
     return font;
 }
 
-json glyphsToJson(const EditGlyphs& glyphs) {
+json glyphsToJson(const DescriptionGlyphs& glyphs) {
     json list = json::array();
     for (unsigned code = 0; code < tableCodes; ++code) {
         if (!glyphs.present[code])
@@ -126,8 +126,8 @@ bool smallNumber(const json& object, const char* key, unsigned most, unsigned& v
 
 } // namespace
 
-bool glyphsFromJson(const json& font, EditGlyphs& glyphs, std::string& reason) {
-    glyphs = EditGlyphs{};
+bool glyphsFromJson(const json& font, DescriptionGlyphs& glyphs, std::string& reason) {
+    glyphs = DescriptionGlyphs{};
     unsigned height = 0;
     if (!font.is_object() || !smallNumber(font, "height", 255, height)) {
         reason = "the font needs a height from 0 to 255";
@@ -256,7 +256,7 @@ void sendError(EditReply& reply, int status, const std::string& message) {
 
 // The rendering of glyphs as the page shows it: what fonttab makes of the description
 // that the writer writes of them, and that description; false when rendering fails.
-bool renderGlyphs(const EditSession& session, const EditGlyphs& glyphs, Rendering& rendering,
+bool renderGlyphs(const EditSession& session, const DescriptionGlyphs& glyphs, Rendering& rendering,
                   std::string& description) {
     description = writeDescription(toBitmapFont(glyphs));
     return renderDescription(description, session.path.c_str(), rendering);
@@ -268,7 +268,7 @@ json renderingJson(const Rendering& r) {
 }
 
 // The font of a request's body {"font": ...}; false after answering a malformed one.
-bool requestFont(std::string_view text, EditReply& reply, json& body, EditGlyphs& glyphs) {
+bool requestFont(std::string_view text, EditReply& reply, json& body, DescriptionGlyphs& glyphs) {
     body = json::parse(text, nullptr, false);
     std::string reason = "the body is no JSON object";
     if (!body.is_discarded() && body.is_object() && body.contains("font") &&
@@ -289,7 +289,7 @@ void getFont(EditSession& session, EditReply& reply) {
         rendered = renderDescription(session.bytes, session.path.c_str(), rendering);
     } else {
         // A new font: the sample font's height, and no glyphs yet.
-        EditGlyphs empty;
+        DescriptionGlyphs empty;
         empty.pixelHeight = 8;
         std::string description;
         rendered = renderGlyphs(session, empty, rendering, description);
@@ -313,7 +313,7 @@ void getFont(EditSession& session, EditReply& reply) {
 // when the answer, an error, has been given.
 bool renderRequest(const EditSession& session, std::string_view text, EditReply& reply, json& body,
                    Rendering& rendering, std::string& description) {
-    auto glyphs = std::make_unique<EditGlyphs>();
+    auto glyphs = std::make_unique<DescriptionGlyphs>();
     if (!requestFont(text, reply, body, *glyphs))
         return false;
     if (renderGlyphs(session, *glyphs, rendering, description))

@@ -18,14 +18,11 @@
 
 namespace fonttab {
 
-// The font that the page draws, as the reading reports a description.
-using EditGlyphs = DescriptionGlyphs;
-
 // What fonttab makes of a description: whether it converts it, the glyphs it reads, and
 // its table and diagnostics byte for byte.
 struct Rendering {
     bool accepted = false;
-    EditGlyphs glyphs;
+    DescriptionGlyphs glyphs;
     std::string table;
     std::string diagnostics;
 };
@@ -41,14 +38,14 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out, 
 
 // The glyphs as the description writer takes them: a cell of 7 columns and the glyphs'
 // rows, every glyph's bitmap filling it.
-BitmapFont toBitmapFont(const EditGlyphs& glyphs);
+BitmapFont toBitmapFont(const DescriptionGlyphs& glyphs);
 
 // The page's JSON of a font: {"height": 0 to 255, "glyphs": [{"code": 0 to 127, "rows":
 // [0 to 127, at most 255 of them]}]}, each code at most once and one that a description
 // can hold, the leftmost pixel in bit 0.
-nlohmann::json glyphsToJson(const EditGlyphs& glyphs);
+nlohmann::json glyphsToJson(const DescriptionGlyphs& glyphs);
 // Reads that JSON into glyphs; false with the reason when it is not of that shape.
-bool glyphsFromJson(const nlohmann::json& font, EditGlyphs& glyphs, std::string& reason);
+bool glyphsFromJson(const nlohmann::json& font, DescriptionGlyphs& glyphs, std::string& reason);
 
 // The file being edited and the bytes it held when it was last loaded or saved, against
 // which a save finds a change on disk.

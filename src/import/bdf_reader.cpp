@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "charset.h"
-
-#include "text_helpers.h"
+#include "import_text.h"
 
 namespace fonttab {
 
@@ -33,11 +32,7 @@ std::string_view nextWord(std::string_view& rest) {
 }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+    return fonttab::trimmed(s, lineBlanks);
 }
 
 // The words of args read as decimal 32-bit integers into values, at most capacity of them:
@@ -67,26 +62,6 @@ int hexDigit(char c) {
     return -1;
 }
 
-// Text from the font as a message shows it: quoted, cut after 40 bytes.
-std::string quoted(std::string_view s) {
-    return fonttab::quoted(s, 40);
-}
-
-// A property's value as a string: the text between its quotes, with each doubled quote
-// one, or the bare word of a property written without them.
-std::string propertyString(std::string_view args) {
-    std::string_view text = trimmed(args);
-    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
-        return std::string(nextWord(text));
-    std::string value;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        value += text[i];
-        if (text[i] == '"' && text[i + 1] == '"')
-            ++i;
-    }
-    return value;
-}
-
 // Where the reader is: the parts of a BDF font follow each other in this order.
 enum class Section { header, properties, glyphs, glyph, bitmap, done };
 
@@ -102,7 +77,7 @@ struct GlyphState {
     std::int64_t rowsRead = 0;
 
     std::string label() const {
-        return "glyph " + quoted(name) + " (line " + std::to_string(line) + ")";
+        return "glyph " + excerpt(name) + " (line " + std::to_string(line) + ")";
     }
 };
 
@@ -110,12 +85,10 @@ struct GlyphState {
 // the height and the character set come, the count of glyphs and the code points given so
 // far; each glyph's own state starts anew at its STARTCHAR.
 struct Reader {
-    Reader(BitmapFont& f, Diagnostic& d, std::size_t size, const KeptCodePoints& k)
-        : font(f), failure(d), textSize(size), keep(k) {}
-    BitmapFont& font;
+    Reader(FontBuilder& f, Diagnostic& d, std::size_t size) : font(f), failure(d), textSize(size) {}
+    FontBuilder& font;
     Diagnostic& failure;
     std::size_t textSize;
-    const KeptCodePoints& keep;
     std::uint64_t lineNum = 0;
     Section section = Section::header;
 
@@ -126,7 +99,6 @@ struct Reader {
     std::uint64_t propertiesLine = 0, metricsLine = 0;
     std::string registry, encoding;
     Charset charset;
-    std::vector<bool> seen;
 
     std::int64_t charsClaimed = 0;
     std::uint64_t charsLine = 0;
@@ -158,9 +130,9 @@ bool Reader::header(std::string_view keyword, std::string_view args) {
     } else if (keyword == "FONTBOUNDINGBOX") {
         if (readIntegers(args, box, 4) != 4u)
             return fail("FONTBOUNDINGBOX wants 4 integers (width, height, x and y offset), not " +
-                        quoted(trimmed(args)));
+                        excerpt(trimmed(args)));
         if (box[0] < 0 || box[1] < 0)
-            return fail("FONTBOUNDINGBOX has a negative size: " + quoted(trimmed(args)));
+            return fail("FONTBOUNDINGBOX has a negative size: " + excerpt(trimmed(args)));
         haveBox = true;
         boxLine = lineNum;
     } else if (keyword == "STARTPROPERTIES") {
@@ -169,14 +141,13 @@ bool Reader::header(std::string_view keyword, std::string_view args) {
     } else if (keyword == "CHARS") {
         std::int32_t n = 0;
         if (readIntegers(args, &n, 1) != 1u)
-            return fail("CHARS wants 1 integer, not " + quoted(trimmed(args)));
+            return fail("CHARS wants 1 integer, not " + excerpt(trimmed(args)));
         if (n < 0)
             return fail("CHARS " + std::to_string(n) + " is negative");
         charsClaimed = n;
         charsLine = lineNum;
         section = Section::glyphs;
         charset = charsetNamed(registry, encoding);
-        seen.assign(codePointLimit, false);
         // Room for every glyph at once, where every one may be kept, not twice over as a
         // vector grows: as many as CHARS says, as the text can hold and as the table codes
         // and code points can take.
@@ -184,10 +155,8 @@ bool Reader::header(std::string_view keyword, std::string_view args) {
             sizeof "STARTCHAR\nENCODING 0\nBBX 0 0 0 0\nBITMAP\nENDCHAR";
         std::size_t room = std::min({static_cast<std::size_t>(n), textSize / shortestGlyph,
                                      std::size_t{codePointLimit} + tableCodes});
-        if (keep.all) {
-            font.glyphs.reserve(room);
-            font.codePoints.reserve(charset.unicode ? room : std::min<std::size_t>(room, 256));
-        }
+        if (font.wanted().all)
+            font.reserve(room, charset.unicode ? room : std::min<std::size_t>(room, 256));
         return fontHeight();
     } else if (keyword == "STARTCHAR" || keyword == "ENDFONT") {
         return fail(std::string(keyword) + " before CHARS");
@@ -201,13 +170,13 @@ bool Reader::properties(std::string_view keyword, std::string_view args) {
     } else if (keyword == "FONT_ASCENT" || keyword == "FONT_DESCENT") {
         std::int32_t value = 0;
         if (readIntegers(args, &value, 1) != 1u)
-            return fail(std::string(keyword) + " wants 1 integer, not " + quoted(trimmed(args)));
+            return fail(std::string(keyword) + " wants 1 integer, not " + excerpt(trimmed(args)));
         (keyword == "FONT_ASCENT" ? ascent : descent) = value;
         metricsLine = lineNum;
     } else if (keyword == "CHARSET_REGISTRY") {
-        registry = propertyString(args);
+        registry = bdfPropertyString(args);
     } else if (keyword == "CHARSET_ENCODING") {
-        encoding = propertyString(args);
+        encoding = bdfPropertyString(args);
     } else if (keyword == "CHARS" || keyword == "STARTCHAR" || keyword == "ENDFONT") {
         return fail(std::string(keyword) + " inside the properties of line " +
                     std::to_string(propertiesLine) + ", which have no ENDPROPERTIES");
@@ -233,12 +202,9 @@ bool Reader::fontHeight() {
     } else {
         return fail("no FONT_ASCENT and FONT_DESCENT, nor a FONTBOUNDINGBOX, to give the height");
     }
-    std::int64_t height = up + down;
-    if (height < 1 || height > 255)
-        return failAt(sourceLine, "a height of " + std::to_string(height) + " rows (" + source +
-                                      "): a font description holds 1 to 255");
-    font.ascent = static_cast<std::int32_t>(up);
-    font.descent = static_cast<std::int32_t>(down);
+    if (!font.setHeight(up, down))
+        return failAt(sourceLine, "a height of " + std::to_string(up + down) + " rows (" + source +
+                                      "): " + heightLimitText());
     return true;
 }
 
@@ -259,7 +225,7 @@ bool Reader::glyphs(std::string_view keyword, std::string_view args) {
                         std::to_string(charsLine) + " says " + std::to_string(charsClaimed));
         section = Section::done;
     } else if (keyword != "COMMENT") {
-        return fail("STARTCHAR or ENDFONT expected, not " + quoted(keyword));
+        return fail("STARTCHAR or ENDFONT expected, not " + excerpt(keyword));
     }
     return true;
 }
@@ -269,9 +235,9 @@ bool Reader::glyphHeader(std::string_view keyword, std::string_view args) {
         std::int32_t values[2] = {};
         std::optional<std::size_t> n = readIntegers(args, values, 2);
         if (!n || *n == 0)
-            return fail("ENCODING wants 1 or 2 integers, not " + quoted(trimmed(args)));
+            return fail("ENCODING wants 1 or 2 integers, not " + excerpt(trimmed(args)));
         if (values[0] < -1 || (values[0] == -1 && *n == 2 && values[1] < 0))
-            return fail("ENCODING " + quoteControlBytes(trimmed(args)) + " gives no code");
+            return fail("ENCODING " + excerpt(trimmed(args)) + " gives no code");
         if (glyph.haveEncoding)
             return fail("a second ENCODING in " + glyph.label());
         glyph.haveEncoding = true;
@@ -284,9 +250,9 @@ bool Reader::glyphHeader(std::string_view keyword, std::string_view args) {
         std::int32_t v[4] = {};
         if (readIntegers(args, v, 4) != 4u)
             return fail("BBX wants 4 integers (width, height, x and y offset), not " +
-                        quoted(trimmed(args)));
+                        excerpt(trimmed(args)));
         if (v[0] < 0 || v[1] < 0)
-            return fail("BBX has a negative size: " + quoted(trimmed(args)));
+            return fail("BBX has a negative size: " + excerpt(trimmed(args)));
         glyph.bitmap.width = v[0];
         glyph.bitmap.height = v[1];
         glyph.bitmap.xOffset = v[2];
@@ -314,17 +280,15 @@ bool Reader::bitmapRow(std::string_view line) {
     if (glyph.rowsRead == bitmap.height) {
         if (keyword != "ENDCHAR")
             return fail("ENDCHAR expected after the " + std::to_string(glyph.rowsRead) +
-                        " bitmap rows of " + glyph.label() + ", not " + quoted(text));
+                        " bitmap rows of " + glyph.label() + ", not " + excerpt(text));
         Glyph kept{code ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*code))
                         : std::nullopt,
-                   std::move(bitmap)};
+                   std::move(bitmap), std::nullopt};
         std::optional<unsigned> tableCode;
         if (code && *code < tableCodes)
             tableCode = static_cast<unsigned>(*code);
         std::optional<char32_t> cp = glyph.standard ? codePointOf(charset, *code) : std::nullopt;
-        font.givesCodePoints = font.givesCodePoints || cp;
-        addGlyph(font, seen, std::move(kept), tableCode,
-                 cp && keeps(keep, *cp) ? cp : std::nullopt);
+        font.add(std::move(kept), tableCode, cp);
         section = Section::glyphs;
         return true;
     }
@@ -336,7 +300,7 @@ bool Reader::bitmapRow(std::string_view line) {
     for (std::size_t i = 0; good && i < text.size(); ++i)
         good = hexDigit(text[i]) >= 0;
     if (!good)
-        return fail("bitmap row " + quoted(text) + " of " + glyph.label() + ": its width of " +
+        return fail("bitmap row " + excerpt(text) + " of " + glyph.label() + ": its width of " +
                     std::to_string(bitmap.width) + " wants " + std::to_string(2 * bytes) +
                     " hex digits");
     if (code)
@@ -368,6 +332,19 @@ bool Reader::end() {
 
 } // namespace
 
+std::string bdfPropertyString(std::string_view args) {
+    std::string_view text = trimmed(args);
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+        return std::string(nextWord(text));
+    std::string value;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        value += text[i];
+        if (text[i] == '"' && text[i + 1] == '"')
+            ++i;
+    }
+    return value;
+}
+
 bool looksLikeBdf(std::string_view bytes) {
     std::string_view keyword = "STARTFONT";
     return bytes.substr(0, keyword.size()) == keyword &&
@@ -375,10 +352,8 @@ bool looksLikeBdf(std::string_view bytes) {
             bytes[keyword.size()] == '\r' || bytes[keyword.size()] == '\n');
 }
 
-bool readBdf(std::string_view text, BitmapFont& font, Diagnostic& failure,
-             const KeptCodePoints& keep) {
-    font = BitmapFont{};
-    Reader r(font, failure, text.size(), keep);
+bool readBdf(std::string_view text, const ImportOptions&, FontBuilder& font, Diagnostic& failure) {
+    Reader r(font, failure, text.size());
     if (!looksLikeBdf(text)) {
         r.lineNum = 1;
         return r.fail("a BDF font begins with STARTFONT");

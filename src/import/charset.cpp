@@ -1,6 +1,7 @@
 #include "charset.h"
 
 #include <iconv.h>
+#include <strings.h>
 
 #include <memory>
 #include <string>
@@ -19,13 +20,9 @@ struct IconvCloser {
 };
 using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
 
-bool sameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if ((a[i] | 0x20) != (b[i] | 0x20))
-            return false;
-    return true;
+// Whether a and b are the same name, letters in either case.
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // Whether name is a plain character set name: iconv reads "//" and "," in a name as
@@ -60,13 +57,13 @@ std::optional<char32_t> convertByte(iconv_t cd, unsigned char b) {
 
 Charset charsetNamed(std::string_view registry, std::string_view encoding) {
     Charset charset;
-    if (sameLetters(registry, "ISO10646")) {
+    if (sameName(registry, "ISO10646")) {
         charset.unicode = true;
         return charset;
     }
     std::string name = std::string(registry) + "-" + std::string(encoding);
     // The international reference version of ISO 646 is ASCII, which iconv knows by that name.
-    if (sameLetters(name, "ISO646.1991-IRV"))
+    if (sameName(name, "ISO646.1991-IRV"))
         name = "ANSI_X3.4-1968";
     if (registry.empty() || !plainName(name))
         return charset;

@@ -5,8 +5,7 @@
 
 #include "description_writer.h"
 #include "diagnostic.h"
-#include "glyph_map.h"
-#include "item_list.h"
+#include "import_text.h"
 
 namespace fonttab {
 
@@ -20,17 +19,16 @@ std::optional<unsigned> readCode(std::string_view text, bool& outOfRange) {
         outOfRange = false;
         return c < tableCodes ? std::optional<unsigned>(c) : std::nullopt;
     }
-    std::uint64_t value = 0;
-    CNumber read = readCNumber(text, value);
-    if (read == CNumber::bad)
+    std::optional<std::uint64_t> value = cNumber(text);
+    if (!value)
         return std::nullopt;
-    outOfRange = read == CNumber::tooLarge || value < 0x01 || value >= tableCodes;
-    return outOfRange ? 0 : static_cast<unsigned>(value);
+    outOfRange = *value < 0x01 || *value >= tableCodes;
+    return outOfRange ? 0 : static_cast<unsigned>(*value);
 }
 
 // Adds the codes of one item to codes, or says why not.
 bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
-    std::string in = "in " + quoted(item) + ": ";
+    std::string in = "in " + excerpt(item) + ": ";
     if (item.empty()) {
         error = "an empty item, where a code or a range such as 0x20-0x7e belongs";
         return false;
@@ -39,15 +37,15 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
     // that '-' itself may end a range ("!--").
     for (std::size_t dash = item.find('-', 1); dash != std::string_view::npos;
          dash = item.find('-', dash + 1)) {
-        std::string_view firstText = trimmedItem(item.substr(0, dash));
-        std::string_view lastText = trimmedItem(item.substr(dash + 1));
+        std::string_view firstText = trimmed(item.substr(0, dash), lineBlanks);
+        std::string_view lastText = trimmed(item.substr(dash + 1), lineBlanks);
         bool firstOut = false, lastOut = false;
         std::optional<unsigned> first = readCode(firstText, firstOut);
         std::optional<unsigned> last = readCode(lastText, lastOut);
         if (!first || !last)
             continue;
         if (firstOut || lastOut) {
-            error = in + "the code " + std::string(firstOut ? firstText : lastText) +
+            error = in + "the code " + cutWord(firstOut ? firstText : lastText) +
                     " is not from 0x01 to 0x7f";
             return false;
         }
@@ -62,11 +60,11 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
     bool out = false;
     std::optional<unsigned> code = readCode(item, out);
     if (!code) {
-        error = quoted(item) + " is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)";
+        error = excerpt(item) + " is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)";
         return false;
     }
     if (out) {
-        error = in + "the code " + std::string(item) + " is not from 0x01 to 0x7f";
+        error = in + "the code " + cutWord(item) + " is not from 0x01 to 0x7f";
         return false;
     }
     codes.set(*code);

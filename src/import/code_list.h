@@ -3,16 +3,13 @@
 #ifndef FONTTAB_CODE_LIST_H
 #define FONTTAB_CODE_LIST_H
 
-#include <bitset>
 #include <string>
 #include <string_view>
 
 #include "glyph_bitmap.h"
+#include "import_options.h"
 
 namespace fonttab {
-
-// A set of table codes.
-using CodeSet = std::bitset<tableCodes>;
 
 // Adds to codes the items of text, separated by commas, blanks around each allowed: a code,
 // or two joined by '-' for the codes from the first to the second. A code is a C number

@@ -4,10 +4,14 @@
 #include <utility>
 
 #include "bdf_reader.h"
+#include "code_list.h"
 #include "crop.h"
 #include "description_writer.h"
+#include "font_builder.h"
 #include "freetype_reader.h"
+#include "glyph_map.h"
 #include "gzip_input.h"
+#include "import_text.h"
 #include "psf_reader.h"
 #include "size_choice.h"
 #include "table_reader.h"
@@ -16,38 +20,43 @@ namespace fonttab {
 
 namespace {
 
-// "a", "a and b", "a, b and c".
-std::string listed(const std::vector<std::string>& items) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            text += i + 1 == items.size() ? " and " : ", ";
-        text += items[i];
-    }
-    return text;
-}
+// A format that the import reads: whether bytes look like it, or nullptr for a reader that
+// knows its own formats and is tried on what no other claims; and its reader.
+struct Format {
+    bool (*looksLike)(std::string_view bytes);
+    bool (*read)(std::string_view bytes, const ImportOptions& options, FontBuilder& font,
+                 Diagnostic& failure);
+};
 
-bool readFormat(std::string_view bytes, const ImportOptions& options, BitmapFont& font,
-                Diagnostic& failure, const KeptCodePoints& keep) {
-    if (looksLikeBdf(bytes))
-        return readBdf(bytes, font, failure, keep);
-    if (looksLikePsf(bytes))
-        return readPsf(bytes, font, failure, keep);
-    if (looksLikeTable(bytes))
-        return readTable(bytes, options.table, font, failure);
-    if (readFreetype(bytes, options.pixelSize, font, failure, keep))
-        return true;
-    if (failure.text.empty())
-        failure = aboutFile("neither a BDF font (which begins with STARTFONT), a PSF font, a "
-                            "font table nor a font that FreeType reads");
+// In the order tried: those known by their first bytes, then FreeType's.
+constexpr Format formats[] = {
+    {looksLikeBdf, readBdf},
+    {looksLikePsf, readPsf},
+    {looksLikeTable, readTable},
+    {nullptr, readFreetype},
+};
+
+bool readFormat(std::string_view bytes, const ImportOptions& options, FontBuilder& font,
+                Diagnostic& failure) {
+    for (const Format& format : formats) {
+        if (format.looksLike && !format.looksLike(bytes))
+            continue;
+        if (format.read(bytes, options, font, failure))
+            return true;
+        // A reader says why it failed, but FreeType's, on bytes of no format it knows.
+        if (!failure.text.empty())
+            return false;
+    }
+    failure = aboutFile("neither a BDF font (which begins with STARTFONT), a PSF font, a "
+                        "font table nor a font that FreeType reads");
     return false;
 }
 
 // Reads the font in bytes, which become the un-gzipped bytes of a gzip-compressed font:
 // the compressed bytes go before the font is read, and a large font is in memory once.
-bool readFont(std::string& bytes, const ImportOptions& options, BitmapFont& font,
-              Diagnostic& failure, const KeptCodePoints& keep) {
-    return unzipFont(bytes, failure) && readFormat(bytes, options, font, failure, keep);
+bool readFont(std::string& bytes, const ImportOptions& options, FontBuilder& font,
+              Diagnostic& failure) {
+    return unzipFont(bytes, failure) && readFormat(bytes, options, font, failure);
 }
 
 } // namespace
@@ -70,11 +79,13 @@ bool takeGlyphs(std::string_view bytes, const ImportOptions& options, BitmapFont
         if (cp)
             keep.only.push_back(*cp);
     std::sort(keep.only.begin(), keep.only.end());
+    FontBuilder builder(std::move(keep));
     Diagnostic failure;
-    if (!readFormat(bytes, options, font, failure, keep)) {
+    if (!readFormat(bytes, options, builder, failure)) {
         failures.push_back(failure);
         return false;
     }
+    font = builder.take();
     if (options.codes)
         keepCodes(font, *options.codes);
     return applyMap(font, options.map, failures);
@@ -124,7 +135,7 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
     if (!leftOut.empty())
         result.diagnostics.push_back(
             aboutFile("left out the " + std::string(leftOut.size() == 1 ? "glyph" : "glyphs") +
-                      " for " + listed(leftOut) + ", which a description cannot hold"));
+                      " for " + joined(leftOut) + ", which a description cannot hold"));
     result.diagnostics.insert(result.diagnostics.end(), misfits.begin(), misfits.end());
     if (!any)
         result.diagnostics.push_back(aboutFile("the font has no glyph for the codes 0x01 to 0x7f"));
@@ -140,12 +151,12 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
 ImportResult listFont(std::string bytes, const ImportOptions& options) {
     ImportResult result;
     Diagnostic failure;
-    BitmapFont font;
-    if (!readFont(bytes, options, font, failure, KeptCodePoints{})) {
+    FontBuilder builder(KeptCodePoints{}, Keep::inkSpans);
+    if (!readFont(bytes, options, builder, failure)) {
         result.diagnostics.push_back(failure);
         return result;
     }
-    result.description = listGlyphs(font);
+    result.description = listGlyphs(builder.take());
     result.ok = true;
     return result;
 }

@@ -4,26 +4,13 @@
 #ifndef FONTTAB_FONT_IMPORT_H
 #define FONTTAB_FONT_IMPORT_H
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "code_list.h"
 #include "diagnostic.h"
-#include "glyph_bitmap.h"
-#include "glyph_map.h"
+#include "import_options.h"
 
 namespace fonttab {
-
-// How a font is imported.
-struct ImportOptions {
-    bool clip = false;      // drop the pixels outside the cell, with a note, instead of failing
-    unsigned pixelSize = 0; // for FreeType: pixels per em, 0 for a font's only bitmap strike
-    GlyphMap map{};         // the code point whose glyph each code takes, where one is given
-    std::string table;      // the font table to take from an input of several
-    std::optional<CodeSet> codes; // the codes that keep the font's own glyphs, when not all
-    bool crop = false;            // drop the rows at the top and bottom that no glyph has ink in
-};
 
 struct ImportResult {
     bool ok = false;

@@ -22,8 +22,8 @@
 
 #include "charset.h"
 #include "description_writer.h"
-#include "glyph_map.h"
-#include "gzip_input.h"
+#include "import_text.h"
+#include "whole_input.h"
 
 namespace fonttab {
 
@@ -126,13 +126,10 @@ std::int64_t floorPixels(FT_Pos value) {
 
 // "12", "12 and 14", "12, 14 and 16": the pixel sizes of the font's strikes.
 std::string strikeList(FT_Face face) {
-    std::string text;
-    for (FT_Int i = 0; i < face->num_fixed_sizes; ++i) {
-        if (i > 0)
-            text += i + 1 == face->num_fixed_sizes ? " and " : ", ";
-        text += std::to_string(floorPixels(face->available_sizes[i].y_ppem + 32));
-    }
-    return text;
+    std::vector<std::string> sizes;
+    for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
+        sizes.push_back(std::to_string(floorPixels(face->available_sizes[i].y_ppem + 32)));
+    return joined(sizes);
 }
 
 // Sets face to the size that the description is made at: an outline font to pixelSize pixels
@@ -332,13 +329,13 @@ bool readFreetypeSizes(std::string_view bytes, FontSizes& sizes, Diagnostic& fai
     return true;
 }
 
-bool readFreetype(std::string_view bytes, unsigned pixelSize, BitmapFont& font, Diagnostic& failure,
-                  const KeptCodePoints& keep) {
+bool readFreetype(std::string_view bytes, const ImportOptions& options, FontBuilder& font,
+                  Diagnostic& failure) {
     OpenFace open;
     if (!openFace(bytes, open, failure))
         return false;
     const Face& face = open.face;
-    if (!selectSize(face.get(), pixelSize, failure))
+    if (!selectSize(face.get(), options.pixelSize, failure))
         return false;
 
     // The cell: the size's ascender above the baseline and its descender below, in whole
@@ -346,15 +343,12 @@ bool readFreetype(std::string_view bytes, unsigned pixelSize, BitmapFont& font, 
     const FT_Size_Metrics& metrics = face->size->metrics;
     std::int64_t ascent = -floorPixels(-metrics.ascender);
     std::int64_t descent = -floorPixels(metrics.descender);
-    std::int64_t height = ascent + descent;
-    if (height < 1 || height > 255 || ascent < -0xffff || ascent > 0xffff) {
-        failure = aboutFile("a height of " + std::to_string(height) + " rows (ascender " +
+    if (ascent < -0xffff || ascent > 0xffff || !font.setHeight(ascent, descent)) {
+        failure = aboutFile("a height of " + std::to_string(ascent + descent) + " rows (ascender " +
                             std::to_string(ascent) + ", descender " + std::to_string(-descent) +
-                            " pixels): a font description holds 1 to 255");
+                            " pixels): " + heightLimitText());
         return false;
     }
-    font.ascent = static_cast<std::int32_t>(ascent);
-    font.descent = static_cast<std::int32_t>(descent);
 
     bool unicode = false;
     if (!selectCharmap(face.get(), unicode))
@@ -363,47 +357,42 @@ bool readFreetype(std::string_view bytes, unsigned pixelSize, BitmapFont& font, 
     // A character code is the font's own code but where it is a code point of Unicode.
     bool ownCodes = !(unicode && charset.unicode);
 
-    // Each glyph index rendered once, however many codes and code points it has.
+    // Each glyph index rendered once, however many codes and code points it has. A glyph
+    // that nothing more takes is not rendered.
     std::unordered_map<FT_UInt, std::size_t> kept;
-    auto keepGlyph = [&](FT_UInt index, FT_ULong charCode, const std::string& what,
-                         Diagnostic& why) -> std::optional<std::size_t> {
-        if (auto at = kept.find(index); at != kept.end())
-            return at->second;
+    auto place = [&](FT_UInt index, FT_ULong charCode, std::optional<unsigned> code,
+                     std::optional<char32_t> cp, const std::string& what, Diagnostic& why) {
+        if (!font.wants(code, cp))
+            return true;
+        if (auto at = kept.find(index); at != kept.end()) {
+            font.alsoAt(at->second, code, cp);
+            return true;
+        }
         Glyph glyph;
         if (ownCodes && charCode <= UINT32_MAX)
             glyph.code = static_cast<std::uint32_t>(charCode);
         if (!renderGlyph(face.get(), index, what, glyph.bitmap, why))
-            return std::nullopt;
-        font.glyphs.push_back(std::move(glyph));
-        return kept[index] = font.glyphs.size() - 1;
+            return false;
+        kept[index] = *font.add(std::move(glyph), code, cp);
+        return true;
     };
     // Code c takes the glyph of character c, and fails the import when it cannot be rendered.
     for (unsigned code = 0; code < tableCodes; ++code) {
         FT_UInt index = FT_Get_Char_Index(face.get(), code);
-        if (index == 0)
-            continue;
-        std::optional<std::size_t> glyph = keepGlyph(index, code, codeName(code), failure);
-        if (!glyph)
+        if (index != 0 && !place(index, code, code, std::nullopt, codeName(code), failure))
             return false;
-        font.table[code] = glyph;
     }
     // Every character of the charmap with a code point, the first of each counting, in the
     // order of their codes; one that cannot be rendered is passed over, as only a map would
     // place it.
-    std::vector<bool> seen(codePointLimit);
     FT_UInt index = 0;
     for (FT_ULong c = FT_Get_First_Char(face.get(), &index); index != 0;
          c = FT_Get_Next_Char(face.get(), c, &index)) {
         std::optional<char32_t> cp =
             codePointOf(charset, c <= INT64_MAX ? static_cast<std::int64_t>(c) : -1);
-        font.givesCodePoints = font.givesCodePoints || cp;
-        if (!cp || seen[*cp] || !keeps(keep, *cp))
-            continue;
         Diagnostic ignored;
-        if (std::optional<std::size_t> glyph = keepGlyph(index, c, codePointName(*cp), ignored)) {
-            seen[*cp] = true;
-            font.codePoints.push_back({*cp, *glyph});
-        }
+        if (cp)
+            place(index, c, std::nullopt, cp, codePointName(*cp), ignored);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "glyph_map.h"
 
+#include <unictype.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -7,12 +9,15 @@
 #include <utility>
 
 #include "description_writer.h"
-#include "item_list.h"
-#include "text_helpers.h"
+#include "import_text.h"
 
 namespace fonttab {
 
 namespace {
+
+std::string_view trimmed(std::string_view s) {
+    return fonttab::trimmed(s, lineBlanks);
+}
 
 // The code point of "U+" and 4 to 6 hex digits, or nothing.
 std::optional<std::uint32_t> readCodePoint(std::string_view text) {
@@ -31,29 +36,28 @@ bool parsePair(std::string_view pair, GlyphMap& map, std::string& error) {
     std::size_t eq = pair.find('=');
     if (eq == std::string_view::npos) {
         error = pair.empty() ? "an empty pair, where CODE=U+XXXX belongs"
-                             : quoted(pair) + " is not a pair CODE=U+XXXX";
+                             : excerpt(pair) + " is not a pair CODE=U+XXXX";
         return false;
     }
-    std::string_view codeText = trimmedItem(pair.substr(0, eq));
-    std::string_view cpText = trimmedItem(pair.substr(eq + 1));
-    std::string in = "in " + quoted(pair) + ": ";
-    std::uint64_t code = 0;
-    CNumber read = readCNumber(codeText, code);
-    if (read == CNumber::bad) {
-        error = in + "the code " + quoted(codeText) + " is not a number such as 0x41 or 65";
+    std::string_view codeText = trimmed(pair.substr(0, eq));
+    std::string_view cpText = trimmed(pair.substr(eq + 1));
+    std::string in = "in " + excerpt(pair) + ": ";
+    std::optional<std::uint64_t> number = cNumber(codeText);
+    if (!number) {
+        error = in + "the code " + excerpt(codeText) + " is not a number such as 0x41 or 65";
         return false;
     }
-    if (read == CNumber::tooLarge ||
-        !describable(static_cast<unsigned>(std::min<std::uint64_t>(code, 0x100)))) {
+    std::uint64_t code = *number;
+    if (!describable(static_cast<unsigned>(std::min<std::uint64_t>(code, 0x100)))) {
         error = in + (code == '\n' || code == '\r'
                           ? "the code " + codeHex(static_cast<unsigned>(code)) +
                                 " is a line end, which no description can hold"
-                          : "the code " + std::string(codeText) + " is not from 0x01 to 0x7f");
+                          : "the code " + cutWord(codeText) + " is not from 0x01 to 0x7f");
         return false;
     }
     std::optional<std::uint32_t> cp = readCodePoint(cpText);
     if (!cp) {
-        error = in + quoted(cpText) + " is not U+ followed by 4 to 6 hex digits";
+        error = in + excerpt(cpText) + " is not U+ followed by 4 to 6 hex digits";
         return false;
     }
     if (*cp >= codePointLimit) {
@@ -68,35 +72,16 @@ bool parsePair(std::string_view pair, GlyphMap& map, std::string& error) {
     return true;
 }
 
-// cp in UTF-8.
-std::string utf8(char32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xc0 | cp >> 6);
-        s += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xe0 | cp >> 12);
-        s += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-        s += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        s += static_cast<char>(0xf0 | cp >> 18);
-        s += static_cast<char>(0x80 | (cp >> 12 & 0x3f));
-        s += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-        s += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-    return s;
-}
-
-// Whether a terminal shows cp as a character of its own: not a control, a surrogate, a
-// noncharacter, a line or paragraph separator, or one of the format characters that move
-// or hide the text around them (direction marks and overrides, joiners, the byte order mark).
+// Whether a terminal shows cp as a character of its own: not a control, a format character
+// (which moves or hides the text around it), a surrogate, a private use or unassigned code
+// point (noncharacters among them), nor a line or paragraph separator.
 bool printable(char32_t cp) {
-    return !(cp < 0x20 || (cp >= 0x7f && cp < 0xa0) || cp == 0xad || cp == 0x61c ||
-             (cp >= 0x200b && cp <= 0x200f) || (cp >= 0x2028 && cp <= 0x202e) ||
-             (cp >= 0x2060 && cp <= 0x206f) || (cp >= 0xd800 && cp <= 0xdfff) || cp == 0xfeff ||
-             (cp >= 0xfdd0 && cp <= 0xfdef) || (cp & 0xfffe) == 0xfffe);
+    static const uc_general_category_t hidden = uc_general_category_or(
+        uc_general_category_or(uc_general_category_or(UC_CATEGORY_Cc, UC_CATEGORY_Cf),
+                               uc_general_category_or(UC_CATEGORY_Cs, UC_CATEGORY_Co)),
+        uc_general_category_or(UC_CATEGORY_Cn,
+                               uc_general_category_or(UC_CATEGORY_Zl, UC_CATEGORY_Zp)));
+    return !uc_is_general_category(cp, hidden);
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -105,20 +90,6 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 } // namespace
-
-CNumber readCNumber(std::string_view text, std::uint64_t& value) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        base = 16, text.remove_prefix(2);
-    else if (text.size() > 1 && text[0] == '0')
-        base = 8, text.remove_prefix(1);
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value, base);
-    if (text.empty() || stop != end ||
-        (error != std::errc() && error != std::errc::result_out_of_range))
-        return CNumber::bad;
-    return error == std::errc() ? CNumber::good : CNumber::tooLarge;
-}
 
 bool parseMapPairs(std::string_view text, GlyphMap& map, std::string& error) {
     return parseItems(text, [&](std::string_view pair) { return parsePair(pair, map, error); });
@@ -129,7 +100,9 @@ bool parseMapFile(std::string_view text, GlyphMap& map, Diagnostic& failure) {
         std::size_t end = text.find('\n');
         std::string_view content = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        content = trimmedItem(content.substr(0, content.find('#')));
+        if (!content.empty() && content.back() == '\r')
+            content.remove_suffix(1);
+        content = trimmed(content.substr(0, content.find('#')));
         std::string error;
         if (!content.empty() && !parseMapPairs(content, map, error)) {
             failure = atLine(line, error);
@@ -232,10 +205,13 @@ std::string listGlyphs(const BitmapFont& font) {
         text += l.hasCodePoint && printable(l.key) ? "'" + utf8(l.key) + "'  " : "     ";
         text += padded(codes(l), codesWidth + 2);
         std::string& verdict = fit[l.glyph];
-        if (InkSpan span; verdict.empty())
-            verdict = inkOutside(font, font.glyphs[l.glyph].bitmap, span)
-                          ? "does not fit: " + inkText(span)
-                          : "fits";
+        if (verdict.empty()) {
+            const Glyph& g = font.glyphs[l.glyph];
+            InkSpan span;
+            bool outside =
+                g.ink ? spanOutside(font, span = *g.ink) : inkOutside(font, g.bitmap, span);
+            verdict = outside ? "does not fit: " + inkText(span) : "fits";
+        }
         text += verdict;
         if (auto at = notHeld.find(l.glyph); at != notHeld.end())
             for (std::size_t i = 0; i < at->second.size(); ++i)
@@ -246,13 +222,6 @@ std::string listGlyphs(const BitmapFont& font) {
         text += '\n';
     }
     return text;
-}
-
-std::string codePointName(char32_t cp) {
-    std::string digits = hexText(cp, 4).substr(2);
-    for (char& c : digits)
-        c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
-    return "U+" + digits;
 }
 
 } // namespace fonttab

@@ -4,26 +4,15 @@
 #ifndef FONTTAB_GLYPH_MAP_H
 #define FONTTAB_GLYPH_MAP_H
 
-#include <array>
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "diagnostic.h"
 #include "glyph_bitmap.h"
+#include "import_options.h"
 
 namespace fonttab {
-
-// For each table code, the code point whose glyph it takes, where a map places one.
-using GlyphMap = std::array<std::optional<char32_t>, tableCodes>;
-
-enum class CNumber { good, bad, tooLarge };
-
-// Reads text as C reads an unsigned integer constant without suffix: 0x or 0X and hex
-// digits, 0 and octal digits, or decimal digits; tooLarge beyond 64 bits.
-CNumber readCNumber(std::string_view text, std::uint64_t& value);
 
 // Adds to map the pairs of text, separated by commas, blanks around each part allowed:
 // CODE=U+XXXX, CODE a C number (0x41, 65, 0101) of a code from 0x01 to 0x7f but 0x0a and
@@ -43,13 +32,10 @@ bool applyMap(BitmapFont& font, const GlyphMap& map, std::vector<Diagnostic>& fa
 
 // One line for each glyph of font, by ascending code point, then by ascending code for the
 // glyphs without one: its code point (U+00B0) or its code (0x41); the character itself,
-// quoted, where it prints; the table codes that take it without a map, or "-"; whether it
+// quoted, where it shows as one; the table codes that take it without a map, or "-"; whether it
 // fits the description's cell, and where its ink lies when it does not. A glyph of several
 // code points has a line for each.
 std::string listGlyphs(const BitmapFont& font);
-
-// A code point as U+ and at least 4 uppercase hex digits: U+00B0, U+1F600.
-std::string codePointName(char32_t cp);
 
 } // namespace fonttab
 

@@ -3,16 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <array>
+#include <memory>
 
-#include "text_helpers.h"
+#include "whole_input.h"
 
 namespace fonttab {
 
 namespace {
-
-const std::string tooLarge = "more than 64 MiB, which is no bitmap font";
 
 struct Inflater {
     z_stream stream{};
@@ -25,13 +23,6 @@ struct Inflater {
 
 } // namespace
 
-bool readWholeInput(std::FILE* f, std::string& bytes, Diagnostic& failure) {
-    if (readWhole(f, bytes, maxInputBytes))
-        return true;
-    failure = aboutFile(errno == EFBIG ? tooLarge : std::strerror(errno));
-    return false;
-}
-
 bool looksLikeGzip(std::string_view bytes) {
     return bytes.substr(0, 2) == "\x1f\x8b";
 }
@@ -39,7 +30,7 @@ bool looksLikeGzip(std::string_view bytes) {
 bool gunzip(std::string_view bytes, std::string& out, Diagnostic& failure) {
     out.clear();
     if (bytes.size() > maxInputBytes) {
-        failure = aboutFile(tooLarge);
+        failure = aboutFile(tooLargeText());
         return false;
     }
     Inflater z;
@@ -57,18 +48,20 @@ bool gunzip(std::string_view bytes, std::string& out, Diagnostic& failure) {
     }
     z.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     z.stream.avail_in = static_cast<uInt>(bytes.size());
-    static char chunk[65536];
+    // Each call's own buffer, on the heap: a static one would be shared by every thread.
+    constexpr std::size_t chunkBytes = 65536;
+    auto chunk = std::make_unique<std::array<char, chunkBytes>>();
     for (;;) {
-        z.stream.next_out = reinterpret_cast<Bytef*>(chunk);
-        z.stream.avail_out = sizeof chunk;
+        z.stream.next_out = reinterpret_cast<Bytef*>(chunk->data());
+        z.stream.avail_out = chunkBytes;
         int result = inflate(&z.stream, Z_NO_FLUSH);
-        std::size_t produced = sizeof chunk - z.stream.avail_out;
+        std::size_t produced = chunkBytes - z.stream.avail_out;
         std::size_t at = bytes.size() - z.stream.avail_in;
         if (produced > maxInputBytes - out.size()) {
-            failure = atOffset(at, "un-gzipped, the font is " + tooLarge);
+            failure = atOffset(at, "un-gzipped, the font is " + tooLargeText());
             return false;
         }
-        out.append(chunk, produced);
+        out.append(chunk->data(), produced);
         if (result == Z_OK)
             continue;
         if (result == Z_STREAM_END) {

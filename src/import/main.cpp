@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,9 +13,10 @@
 #include "command_line.h"
 #include "font_import.h"
 #include "glyph_map.h"
-#include "gzip_input.h"
+#include "import_text.h"
 #include "size_choice.h"
 #include "text_helpers.h"
+#include "whole_input.h"
 
 #ifndef FONTTAB_VERSION
 #define FONTTAB_VERSION "unknown"
@@ -33,15 +35,17 @@ void report(const char* font, const fonttab::Diagnostic& d) {
 
 // Writes text to standard output and closes it; false, reported, when any of it failed.
 bool writeOutput(std::string_view text) {
-    fonttab::writeText(text);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+        fonttab::complain(program, "standard output: %s", std::strerror(errno));
+        return false;
+    }
     return fonttab::closeStdout(program);
 }
 
-// Reads the file at path whole into bytes, or standard input for the font's "-"; false,
-// reported under name, when it cannot be opened or read.
-bool readFile(const char* path, bool font, const char* name, std::string& bytes) {
-    std::unique_ptr<std::FILE, fonttab::FileCloser> f(
-        font && std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb"));
+// Reads the stream opened, which is null when it could not be opened, whole into bytes and
+// closes it; false, reported under name, when it could not be opened or read.
+bool readFile(std::FILE* opened, const char* name, std::string& bytes) {
+    std::unique_ptr<std::FILE, fonttab::FileCloser> f(opened);
     if (!f) {
         fonttab::complain(program, "%s: %s", fonttab::quoteControlBytes(name).c_str(),
                           std::strerror(errno));
@@ -59,7 +63,7 @@ bool readFile(const char* path, bool font, const char* name, std::string& bytes)
 // not be read, 2 for a wrong pair; what went wrong is reported.
 int readMapFile(const char* path, fonttab::GlyphMap& map) {
     std::string text;
-    if (!readFile(path, false, path, text))
+    if (!readFile(std::fopen(path, "rb"), path, text))
         return 1;
     fonttab::Diagnostic failure;
     if (!fonttab::parseMapFile(text, map, failure)) {
@@ -75,7 +79,7 @@ bool importFile(const char* path, Action action, const fonttab::ImportOptions& o
     // The name that every program gives standard input in its messages.
     const char* font = std::strcmp(path, "-") == 0 ? "standard input" : path;
     std::string bytes;
-    if (!readFile(path, true, font, bytes))
+    if (!readFile(std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb"), font, bytes))
         return false;
     fonttab::ImportResult result =
         action == Action::list    ? fonttab::listFont(std::move(bytes), options)
@@ -131,7 +135,7 @@ fonttab::Grammar grammar(Arguments& arguments) {
                  int pixels = 0;
                  if (!fonttab::parseDecimal(value, 1, 255, pixels)) {
                      fonttab::complain(program, "bad size %s: give pixels per em, 1 to 255",
-                                       fonttab::quoted(value).c_str());
+                                       fonttab::excerpt(value).c_str());
                      return Parsed::usageError;
                  }
                  options.pixelSize = static_cast<unsigned>(pixels);
@@ -188,7 +192,8 @@ fonttab::Grammar grammar(Arguments& arguments) {
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+// An allocation that fails anywhere ends the program here, cleanly.
+int main(int argc, char* argv[]) try {
     Arguments arguments;
     fonttab::Grammar rules = grammar(arguments);
     fonttab::CommandLine line = fonttab::readCommandLine(rules, argc, argv);
@@ -209,4 +214,7 @@ int main(int argc, char* argv[]) {
                     : arguments.sizes ? Action::sizes
                                       : Action::import;
     return importFile(line.operand, action, options) ? 0 : 1;
+} catch (const std::bad_alloc&) {
+    fonttab::complain(program, "out of memory");
+    return 1;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import_text.h"
 #include "text_helpers.h"
 
 namespace fonttab {
@@ -36,7 +37,7 @@ std::uint32_t le32(std::string_view bytes, std::size_t at) {
            std::uint32_t{byteAt(bytes, at + 3)} << 24;
 }
 
-bool psf1Layout(std::string_view bytes, Layout& l, Diagnostic& failure) {
+bool psf1Layout(std::string_view bytes, Layout& l, FontBuilder& font, Diagnostic& failure) {
     if (bytes.size() < psf1HeaderSize) {
         failure = atOffset(bytes.size(), "the file ends inside the 4-byte PSF 1 header");
         return false;
@@ -53,14 +54,14 @@ bool psf1Layout(std::string_view bytes, Layout& l, Diagnostic& failure) {
     l.glyphSize = l.height;
     // A table of sequences is a Unicode table too.
     l.hasTable = (mode & 0x06) != 0;
-    if (l.height == 0) {
-        failure = atOffset(3, "a glyph height of 0 rows");
+    if (!font.setHeight(l.height, 0)) {
+        failure = atOffset(3, "a glyph height of " + std::to_string(l.height) + " rows");
         return false;
     }
     return true;
 }
 
-bool psf2Layout(std::string_view bytes, Layout& l, Diagnostic& failure) {
+bool psf2Layout(std::string_view bytes, Layout& l, FontBuilder& font, Diagnostic& failure) {
     if (bytes.size() < psf2HeaderSize) {
         failure = atOffset(bytes.size(), "the file ends inside the 32-byte PSF 2 header");
         return false;
@@ -88,9 +89,9 @@ bool psf2Layout(std::string_view bytes, Layout& l, Diagnostic& failure) {
         failure = atOffset(12, "flags " + hexText(flags) + " with bits that no font uses");
         return false;
     }
-    if (l.height < 1 || l.height > 255) {
+    if (!font.setHeight(l.height, 0)) {
         failure = atOffset(24, "a glyph height of " + std::to_string(l.height) +
-                                   " rows: a font description holds 1 to 255");
+                                   " rows: " + heightLimitText());
         return false;
     }
     // Wider glyphs would not fit a table either, and each kept one would be as large.
@@ -110,47 +111,23 @@ bool psf2Layout(std::string_view bytes, Layout& l, Diagnostic& failure) {
     return true;
 }
 
-// The UTF-8 character at bytes[at], of the length that its first byte gives: its code
-// point, or nothing when it is malformed, overlong, a surrogate or cut off by the end of
-// bytes.
-std::optional<std::uint32_t> decodeUtf8(std::string_view bytes, std::size_t at,
-                                        std::size_t& length) {
-    unsigned lead = byteAt(bytes, at);
-    std::uint32_t cp = 0, least = 0;
-    if (lead < 0x80) {
-        length = 1;
-        return lead;
-    } else if (lead >= 0xc0 && lead < 0xe0) {
-        length = 2, cp = lead & 0x1f, least = 0x80;
-    } else if (lead >= 0xe0 && lead < 0xf0) {
-        length = 3, cp = lead & 0x0f, least = 0x800;
-    } else if (lead >= 0xf0 && lead < 0xf8) {
-        length = 4, cp = lead & 0x07, least = 0x10000;
-    } else {
-        length = 1;
-        return std::nullopt;
-    }
-    if (bytes.size() - at < length)
-        return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        unsigned next = byteAt(bytes, at + i);
-        if ((next & 0xc0) != 0x80)
-            return std::nullopt;
-        cp = cp << 6 | (next & 0x3f);
-    }
-    // An overlong form, a surrogate (which stands for no character), or beyond Unicode.
-    if (cp < least || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff)
-        return std::nullopt;
-    return cp;
+// Glyph number glyph of the font in bytes, with code.
+Glyph glyphAt(std::string_view bytes, const Layout& l, std::uint64_t glyph,
+              std::optional<std::uint32_t> code) {
+    Glyph g;
+    g.code = code;
+    g.bitmap.width = static_cast<std::int32_t>(l.width);
+    g.bitmap.height = static_cast<std::int32_t>(l.height);
+    std::size_t at = l.glyphsAt + glyph * l.glyphSize;
+    g.bitmap.bits.assign(bytes.begin() + at, bytes.begin() + at + l.glyphSize);
+    return g;
 }
 
 // Reads the Unicode table after the glyphs: for each glyph, the code points it shows, then
-// perhaps sequences of them, then the end of its entry. Appends to listed each code point
-// that a glyph lists alone and keep names, with the first such glyph's number in place of
-// an index; any says whether a glyph lists one at all.
-bool readTable(std::string_view bytes, const Layout& l, const KeptCodePoints& keep,
-               std::vector<CodePoint>& listed, bool& any, Diagnostic& failure) {
-    std::vector<bool> seen(codePointLimit);
+// perhaps sequences of them, then the end of its entry. Gives font each glyph with the code
+// points that it lists alone, once however many it lists.
+bool readUnicodeTable(std::string_view bytes, const Layout& l, FontBuilder& font,
+                      Diagnostic& failure) {
     // The marks that end an entry and start a sequence. In PSF 2 they are the bytes 0xff and
     // 0xfe, which UTF-8 never holds, and taken beyond the code points: not U+00FF and U+00FE.
     const std::uint32_t endOfEntry = l.utf8Table ? codePointLimit + 0xff : 0xffff;
@@ -160,6 +137,7 @@ bool readTable(std::string_view bytes, const Layout& l, const KeptCodePoints& ke
     // Every entry takes at least one unit: the loop ends with the bytes, whatever the count.
     for (std::uint64_t glyph = 0; glyph < l.glyphCount; ++glyph) {
         bool inSequence = false;
+        std::optional<std::size_t> index; // in font, once the glyph is kept
         for (;;) {
             if (bytes.size() - at < unit) {
                 failure =
@@ -174,7 +152,7 @@ bool readTable(std::string_view bytes, const Layout& l, const KeptCodePoints& ke
                 value = byteAt(bytes, at) | byteAt(bytes, at + 1) << 8;
             } else if (byteAt(bytes, at) >= 0xfe) {
                 value = codePointLimit + byteAt(bytes, at);
-            } else if (std::optional<std::uint32_t> cp = decodeUtf8(bytes, at, length)) {
+            } else if (std::optional<char32_t> cp = decodeUtf8(bytes, at, length)) {
                 value = *cp;
             } else if (bytes.size() - at < length) {
                 failure = atOffset(bytes.size(), "the file ends inside a UTF-8 character of the "
@@ -192,11 +170,13 @@ bool readTable(std::string_view bytes, const Layout& l, const KeptCodePoints& ke
                 break;
             if (value == startOfSequence)
                 inSequence = true;
-            else if (!inSequence && value < codePointLimit && !seen[value]) {
-                seen[value] = true;
-                any = true;
-                if (keeps(keep, value))
-                    listed.push_back({value, static_cast<std::size_t>(glyph)});
+            else if (!inSequence && value < codePointLimit) {
+                std::optional<unsigned> code =
+                    value < tableCodes ? std::optional<unsigned>(value) : std::nullopt;
+                if (index)
+                    font.alsoAt(*index, code, value);
+                else
+                    index = font.add(glyphAt(bytes, l, glyph, std::nullopt), code, value);
             }
         }
     }
@@ -210,15 +190,13 @@ bool looksLikePsf(std::string_view bytes) {
            bytes.substr(0, psf2Magic.size()) == psf2Magic;
 }
 
-bool readPsf(std::string_view bytes, BitmapFont& font, Diagnostic& failure,
-             const KeptCodePoints& keep) {
-    font = BitmapFont{};
+bool readPsf(std::string_view bytes, const ImportOptions&, FontBuilder& font, Diagnostic& failure) {
     Layout l;
     if (bytes.substr(0, psf2Magic.size()) == psf2Magic) {
-        if (!psf2Layout(bytes, l, failure))
+        if (!psf2Layout(bytes, l, font, failure))
             return false;
     } else if (bytes.substr(0, psf1Magic.size()) == psf1Magic) {
-        if (!psf1Layout(bytes, l, failure))
+        if (!psf1Layout(bytes, l, font, failure))
             return false;
     } else {
         failure = atOffset(0, "no PSF 1 or PSF 2 magic number");
@@ -236,43 +214,10 @@ bool readPsf(std::string_view bytes, BitmapFont& font, Diagnostic& failure,
     }
     // Without a table glyph c is code c's; with one, each glyph that lists a code point,
     // and code c takes the glyph of U+c.
-    std::vector<CodePoint> listed;
-    if (l.hasTable) {
-        if (!readTable(bytes, l, keep, listed, font.givesCodePoints, failure))
-            return false;
-    }
-    font.ascent = static_cast<std::int32_t>(l.height);
-    font.descent = 0;
-    auto addBitmap = [&](std::uint64_t glyph, std::optional<std::uint32_t> code) {
-        Glyph& g = font.glyphs.emplace_back();
-        g.code = code;
-        g.bitmap.width = static_cast<std::int32_t>(l.width);
-        g.bitmap.height = static_cast<std::int32_t>(l.height);
-        std::size_t at = l.glyphsAt + glyph * l.glyphSize;
-        g.bitmap.bits.assign(bytes.begin() + at, bytes.begin() + at + l.glyphSize);
-        return font.glyphs.size() - 1;
-    };
-    if (!l.hasTable) {
-        for (unsigned code = 0; code < tableCodes && code < l.glyphCount; ++code)
-            font.table[code] = addBitmap(code, code);
-        return true;
-    }
-    // A glyph that lists several code points is kept once: the table lists them glyph by
-    // glyph, so each glyph's code points follow each other in listed.
-    std::size_t glyphs = 0;
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        glyphs += i == 0 || listed[i].glyph != listed[i - 1].glyph;
-    font.glyphs.reserve(glyphs);
-    font.codePoints.reserve(listed.size());
-    std::uint64_t last = 0;
-    for (const CodePoint& cp : listed) {
-        if (font.glyphs.empty() || cp.glyph != last)
-            addBitmap(cp.glyph, std::nullopt);
-        last = cp.glyph;
-        font.codePoints.push_back({cp.value, font.glyphs.size() - 1});
-        if (cp.value < tableCodes)
-            font.table[cp.value] = font.glyphs.size() - 1;
-    }
+    if (l.hasTable)
+        return readUnicodeTable(bytes, l, font, failure);
+    for (unsigned code = 0; code < tableCodes && code < l.glyphCount; ++code)
+        font.add(glyphAt(bytes, l, code, code), code, std::nullopt);
     return true;
 }
 

@@ -5,20 +5,20 @@
 #include <string_view>
 
 #include "diagnostic.h"
-#include "glyph_bitmap.h"
+#include "font_builder.h"
+#include "import_options.h"
 
 namespace fonttab {
 
 // Whether bytes begin with the magic number of PSF 1 or PSF 2.
 bool looksLikePsf(std::string_view bytes);
 
-// Reads the PSF font in bytes into font: with a Unicode table, each glyph that lists a code
-// point by itself, the first such glyph of each code point counting, and code c takes the
-// glyph of U+c; without one, code c takes glyph c, whose code c is. Only the code points
-// that keep names are kept. False, with failure naming the byte offset, when the font is
-// malformed or its height is not 1 to 255.
-bool readPsf(std::string_view bytes, BitmapFont& font, Diagnostic& failure,
-             const KeptCodePoints& keep = {});
+// Reads the PSF font in bytes into font: with a Unicode table, each glyph with the code
+// points that it lists by itself, and code c takes the glyph of U+c; without one, code c
+// takes glyph c, whose code c is. False, with failure naming the byte offset, when the font
+// is malformed or its height is out of range.
+bool readPsf(std::string_view bytes, const ImportOptions& options, FontBuilder& font,
+             Diagnostic& failure);
 
 } // namespace fonttab
 

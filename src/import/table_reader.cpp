@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "description_writer.h"
+#include "import_text.h"
 
 namespace fonttab {
 
@@ -122,26 +123,14 @@ Token Lexer::next() {
     return t;
 }
 
-// The value of a C integer constant without a suffix, in hexadecimal, octal, decimal or
-// binary (0b, as C23 and C++14 write it and hand-drawn font headers often do); nothing
-// when text is none. A value beyond 64 bits reads as the largest, above any limit.
+// The value of a C integer constant without a suffix as cNumber reads it, or in binary
+// (0b, as C23 and C++14 write it and hand-drawn font headers often do).
 std::optional<std::uint64_t> integerValue(std::string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'b' || text[1] == 'B')) {
-        base = 2;
-        text.remove_prefix(2);
-    } else if (text.size() > 1 && text[0] == '0') {
-        base = 8;
-        text.remove_prefix(1);
-    }
-    if (text.empty())
-        return std::nullopt;
+    if (text.size() <= 2 || text[0] != '0' || (text[1] != 'b' && text[1] != 'B'))
+        return cNumber(text);
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    auto [stop, error] = std::from_chars(text.data() + 2, end, value, 2);
     if (stop != end)
         return std::nullopt;
     if (error == std::errc::result_out_of_range)
@@ -151,37 +140,13 @@ std::optional<std::uint64_t> integerValue(std::string_view text) {
     return value;
 }
 
-// Text from the table as a message shows it: quoted, cut after 40 bytes.
-std::string quoted(std::string_view s) {
-    return fonttab::quoted(s, 40);
-}
-
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// "a", "a and b", "a, b and c"; beyond eight names, the count of the rest.
-std::string listed(const std::vector<std::string_view>& names) {
-    constexpr std::size_t shown = 8;
-    std::size_t count = std::min(names.size(), shown);
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            text += i + 1 == count && names.size() <= shown ? " and " : ", ";
-        text += names[i];
-    }
-    if (names.size() > shown)
-        text += " and " + std::to_string(names.size() - shown) + " more";
-    return text;
+    return fonttab::trimmed(s, cSpace);
 }
 
 // Puts the glyph of code into font. The table's rows hold column k in bit k; a glyph bitmap
 // holds column 0 in the most significant bit.
-void storeGlyph(BitmapFont& font, unsigned code, const std::vector<std::uint8_t>& rows) {
+void storeGlyph(FontBuilder& font, unsigned code, const std::vector<std::uint8_t>& rows) {
     GlyphBitmap glyph;
     glyph.width = 8;
     glyph.height = static_cast<std::int32_t>(rows.size());
@@ -192,10 +157,7 @@ void storeGlyph(BitmapFont& font, unsigned code, const std::vector<std::uint8_t>
         glyph.bits.push_back(reversed);
     }
     // A table's codes are ASCII, and so each is its glyph's code point too.
-    font.table[code] = font.glyphs.size();
-    font.codePoints.push_back({code, font.glyphs.size()});
-    font.givesCodePoints = true;
-    font.glyphs.push_back({code, std::move(glyph)});
+    font.add({code, std::move(glyph), std::nullopt}, code, code);
 }
 
 // The code of the character literal at the start of s, which loses it: a quote, then the
@@ -264,9 +226,9 @@ struct Parser {
     bool charComment(const Token& comment);
     bool expected(const std::string& what);
     bool cutShort(std::uint64_t commentLine);
-    bool table(BitmapFont& font);
+    bool table(FontBuilder& font);
     bool skipAttributes();
-    bool entry(unsigned code, std::size_t height, BitmapFont& font);
+    bool entry(unsigned code, std::size_t height, FontBuilder& font);
 };
 
 // Moves to the next token that is no comment, taking in the Char comments on the way.
@@ -290,7 +252,7 @@ bool Parser::charComment(const Token& comment) {
         return true;
     auto malformed = [&] {
         return fail(comment.line, "a Char comment that does not read Char 'c', ASCII code 0xNN: " +
-                                      quoted(trimmed(comment.text)));
+                                      excerpt(trimmed(comment.text)));
     };
     s = trimmed(s.substr(4));
     std::optional<unsigned> shown = characterLiteral(s);
@@ -299,12 +261,12 @@ bool Parser::charComment(const Token& comment) {
     s = trimmed(s.substr(1));
     if (s.substr(0, 10) != "ASCII code" || s.size() == 10 || !isSpace(s[10]))
         return malformed();
-    std::optional<std::uint64_t> code = integerValue(trimmed(s.substr(10)));
+    std::optional<std::uint64_t> code = cNumber(trimmed(s.substr(10)));
     if (!code)
         return malformed();
     if (*code >= tableCodes)
-        return fail(comment.line, "a Char comment for the code " +
-                                      std::string(trimmed(s.substr(10))) + ", above 0x7f");
+        return fail(comment.line, "a Char comment for the code " + cutWord(trimmed(s.substr(10))) +
+                                      ", above 0x7f");
     if (*code != *shown)
         return fail(comment.line, "a Char comment for " + codeName(static_cast<unsigned>(*code)) +
                                       " that shows the character " +
@@ -325,7 +287,7 @@ bool Parser::cutShort(std::uint64_t commentLine) {
     if (name.empty())
         text += "a table's first line";
     else if (!closed)
-        text += "the table " + std::string(name) + ", before its '};'";
+        text += "the table " + cutWord(name) + ", before its '};'";
     return fail(lex.lastLine(), text);
 }
 
@@ -338,12 +300,12 @@ bool Parser::expected(const std::string& what) {
                                       static_cast<unsigned char>(token.text[0]) >= 0x7f))
         found = "the byte " + codeHex(static_cast<unsigned char>(token.text[0]));
     else
-        found = quoted(token.text);
+        found = excerpt(token.text);
     return fail(token.line, "expected " + what + ", not " + found);
 }
 
 // Reads one table, from its first word to its ';', into font.
-bool Parser::table(BitmapFont& font) {
+bool Parser::table(FontBuilder& font) {
     name = {};
     closed = false;
     pending.reset();
@@ -362,15 +324,16 @@ bool Parser::table(BitmapFont& font) {
     for (std::string_view word : words)
         found += std::string(found.empty() ? "" : " ") + std::string(word);
     if (type == words.end() && words.size() >= 2 && token.is('['))
-        return fail(firstLine, "the table " + std::string(words.back()) + " is an array of " +
-                                   quoted(found.substr(0, found.size() - words.back().size() - 1)) +
-                                   ", where a font table holds bytes: uint8_t, int8_t, char, "
-                                   "signed char or unsigned char");
+        return fail(firstLine,
+                    "the table " + cutWord(words.back()) + " is an array of " +
+                        excerpt(found.substr(0, found.size() - words.back().size() - 1)) +
+                        ", where a font table holds bytes: uint8_t, int8_t, char, "
+                        "signed char or unsigned char");
     if (type == words.end() || type + 1 == words.end() || !token.is('[')) {
         if (words.empty() || token.kind == Kind::end)
             return expected("a table, 'uint8_t NAME[128][H] = {'");
         return fail(firstLine, "expected a table, 'uint8_t NAME[128][H] = {', not " +
-                                   quoted(found + " " + std::string(token.text)));
+                                   excerpt(found + " " + std::string(token.text)));
     }
     name = words.back();
 
@@ -390,18 +353,17 @@ bool Parser::table(BitmapFont& font) {
     }
     if (token.kind == Kind::end)
         return cutShort(0);
-    std::optional<std::uint64_t> height =
-        sizes.size() == 2 ? integerValue(sizes[1].text) : std::nullopt;
-    if (sizes.size() != 2 || integerValue(sizes[0].text) != 128u || !height || *height < 1 ||
-        *height > 255) {
+    std::optional<std::uint64_t> height = sizes.size() == 2 ? cNumber(sizes[1].text) : std::nullopt;
+    if (sizes.size() != 2 || cNumber(sizes[0].text) != 128u || !height ||
+        !font.setHeight(static_cast<std::int64_t>(std::min<std::uint64_t>(*height, INT64_MAX)),
+                        0)) {
         std::string shape(name);
         for (const Token& size : sizes)
             shape += "[" + std::string(size.text) + "]";
-        return fail(nameLine, "the table is " + shape +
-                                  ", where a font table is NAME[128][H] with H from 1 to 255");
+        return fail(nameLine, "the table is " + cutWord(shape) +
+                                  ", where a font table is NAME[128][H] with H from 1 to " +
+                                  std::to_string(maxFontHeight));
     }
-    font = BitmapFont{};
-    font.ascent = static_cast<std::int32_t>(*height);
     if (!skipAttributes())
         return false;
     if (!token.is('='))
@@ -459,7 +421,7 @@ bool Parser::skipAttributes() {
 // Reads the entry of code, from its '{' to the token after its '}': the glyph of code, of
 // height rows with the values that it lacks zero as C fills them, when a Char comment names
 // it or it has a set bit; else an empty entry, whose values are all zero.
-bool Parser::entry(unsigned code, std::size_t height, BitmapFont& font) {
+bool Parser::entry(unsigned code, std::size_t height, FontBuilder& font) {
     std::string which = "the entry for " + codeName(code);
     std::vector<std::uint8_t> rows;
     bool ink = false;
@@ -470,11 +432,11 @@ bool Parser::entry(unsigned code, std::size_t height, BitmapFont& font) {
             return expected("a value or '}' in " + which);
         std::optional<std::uint64_t> value = integerValue(token.text);
         if (!value)
-            return fail(token.line, quoted(token.text) + " in " + which +
+            return fail(token.line, excerpt(token.text) + " in " + which +
                                         " is no number in hexadecimal, octal, decimal or binary");
         if (*value > 0xff)
             return fail(token.line,
-                        "the value " + std::string(token.text) + " in " + which + " is above 0xff");
+                        "the value " + cutWord(token.text) + " in " + which + " is above 0xff");
         if (rows.size() == height)
             return fail(token.line, which + " has more than " + std::to_string(height) +
                                         (height == 1 ? " value" : " values"));
@@ -516,31 +478,32 @@ bool looksLikeTable(std::string_view text) {
     return words >= 2 && t.is('[');
 }
 
-bool readTable(std::string_view text, std::string_view name, BitmapFont& font,
+bool readTable(std::string_view text, const ImportOptions& options, FontBuilder& font,
                Diagnostic& failure) {
+    const std::string& name = options.table;
     Parser p(text, failure);
     if (!p.advance())
         return false;
-    std::vector<std::string_view> names;
+    std::vector<std::string> names;
     std::size_t matches = 0;
-    BitmapFont one;
     do {
+        FontBuilder one = font.emptyCopy();
         if (!p.table(one))
             return false;
-        names.push_back(p.name);
+        names.push_back(cutWord(p.name));
         bool wanted = name.empty() ? names.size() == 1 : p.name == name;
         if (wanted && ++matches == 1)
             font = std::move(one);
     } while (p.token.kind != Kind::end);
 
-    std::string tables = (names.size() == 1 ? "the table " : "the tables ") + listed(names);
+    std::string tables = (names.size() == 1 ? "the table " : "the tables ") + joined(names, 8);
     if (name.empty() && names.size() > 1)
         failure = aboutFile("the input holds " + std::to_string(names.size()) + " tables, " +
-                            listed(names) + ": --table NAME picks one");
+                            joined(names, 8) + ": --table NAME picks one");
     else if (matches == 0)
-        failure = aboutFile("no table named " + quoted(name, 40) + ": the input holds " + tables);
+        failure = aboutFile("no table named " + excerpt(name) + ": the input holds " + tables);
     else if (matches > 1)
-        failure = aboutFile(std::to_string(matches) + " tables are named " + std::string(name) +
+        failure = aboutFile(std::to_string(matches) + " tables are named " + cutWord(name) +
                             ", which --table cannot tell apart");
     else
         return true;

@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "diagnostic.h"
-#include "glyph_bitmap.h"
+#include "font_builder.h"
+#include "import_options.h"
 
 namespace fonttab {
 
@@ -16,12 +17,14 @@ namespace fonttab {
 bool looksLikeTable(std::string_view text);
 
 // Reads the font table in text into font, ascent the table's height H and descent 0: entry
-// c is code c, 8 columns wide, bit k of a value in column k, the values that it lacks zero;
-// it is a glyph when it has a set bit or a Char comment names it. text may hold several
-// tables, one after the other: name picks one, and an empty name takes the only one. False,
-// with failure naming the offending line, when a table is malformed or not of the shape
-// TYPE NAME[128][H] with TYPE a byte, or the choice fails.
-bool readTable(std::string_view text, std::string_view name, BitmapFont& font, Diagnostic& failure);
+// c is code c, and of that code point, 8 columns wide, bit k of a value in column k, the
+// values that it lacks zero; it is a glyph when it has a set bit or a Char comment names it.
+// text may hold several tables, one after the other: the options' table names one, and an
+// empty name takes the only one. False, with failure naming the offending line, when a
+// table is malformed or not of the shape TYPE NAME[128][H] with TYPE a byte, or the choice
+// fails.
+bool readTable(std::string_view text, const ImportOptions& options, FontBuilder& font,
+               Diagnostic& failure);
 
 } // namespace fonttab
 

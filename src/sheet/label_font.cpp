@@ -1,5 +1,5 @@
-// The sample font's table, made by the fonttab of this build and compiled in here; it is a
-// target of its own because fonttab itself is built from the library that uses it.
+// The labels' font: the table that this build's fonttab makes of the sample font at build
+// time, basic_8.inc in the build tree, compiled in here.
 #include "label_font.h"
 
 #include <cstdint>

@@ -71,7 +71,7 @@ bool drawSheet(const Options& options) {
         reportError(name); // as fonttab reports it
         return false;
     }
-    auto glyphs = std::make_unique<SheetGlyphs>();
+    auto glyphs = std::make_unique<DescriptionGlyphs>();
     bool read = readDescription(in, name, *glyphs);
     if (!fromStdin)
         std::fclose(in); // only read: a failure to close it loses nothing

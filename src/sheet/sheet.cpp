@@ -74,8 +74,8 @@ int largestFittingScale(std::uint8_t pixelHeight, int scale) {
     return 0;
 }
 
-void drawSheetRow(const SheetGlyphs& glyphs, const SheetLayout& layout, const LabelFont& labels,
-                  std::size_t y, std::uint8_t* row) {
+void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout,
+                  const LabelFont& labels, std::size_t y, std::uint8_t* row) {
     const std::size_t pitchX = layout.cellWidth + 1, pitchY = layout.cellHeight + 1;
     const auto scale = static_cast<std::size_t>(layout.scale);
     const auto labelScale = static_cast<std::size_t>(layout.labelScale);
@@ -120,7 +120,7 @@ void drawSheetRow(const SheetGlyphs& glyphs, const SheetLayout& layout, const La
 namespace {
 
 struct Sheet {
-    const SheetGlyphs& glyphs;
+    const DescriptionGlyphs& glyphs;
     const SheetLayout& layout;
     const LabelFont& labels;
 };
@@ -132,7 +132,7 @@ void drawRow(void* context, std::size_t y, std::uint8_t* row) {
 
 } // namespace
 
-bool writeSheetPng(std::FILE* out, const SheetGlyphs& glyphs, const SheetLayout& layout,
+bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
                    const LabelFont& labels, std::string& reason) {
     Sheet sheet{glyphs, layout, labels};
     return writeGreyPng(out, static_cast<std::uint32_t>(layout.width),

@@ -29,9 +29,6 @@ inline constexpr std::uint8_t missing = 200; // every pixel of a code without a 
 // A table of 128 glyphs of 8 rows as fonttab writes one, which the labels are drawn with.
 using LabelFont = std::uint8_t[128][8];
 
-// The glyphs that a sheet draws.
-using SheetGlyphs = DescriptionGlyphs;
-
 // Where everything lies on a sheet, in pixels from its top left corner.
 struct SheetLayout {
     int scale;              // a glyph pixel is scale by scale sheet pixels
@@ -56,12 +53,12 @@ bool fitsSheetLimit(const SheetLayout& layout);
 int largestFittingScale(std::uint8_t pixelHeight, int scale);
 
 // Draws row y of the sheet of glyphs into row, which holds layout.width pixels.
-void drawSheetRow(const SheetGlyphs& glyphs, const SheetLayout& layout, const LabelFont& labels,
-                  std::size_t y, std::uint8_t* row);
+void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout,
+                  const LabelFont& labels, std::size_t y, std::uint8_t* row);
 
 // Writes the sheet of glyphs to out as an 8-bit grey PNG; false with the reason after a
 // failure. out is not flushed.
-bool writeSheetPng(std::FILE* out, const SheetGlyphs& glyphs, const SheetLayout& layout,
+bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
                    const LabelFont& labels, std::string& reason);
 
 } // namespace fonttab

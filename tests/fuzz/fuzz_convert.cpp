@@ -183,7 +183,7 @@ void checkSheet(const std::uint8_t* data, std::size_t size, bool tableOk, const 
     static char none;
     std::FILE* in = fmemopen(
         size != 0 ? static_cast<void*>(const_cast<std::uint8_t*>(data)) : &none, size, "r");
-    auto glyphs = std::make_unique<fonttab::SheetGlyphs>();
+    auto glyphs = std::make_unique<fonttab::DescriptionGlyphs>();
     Captured err;
     std::FILE* realErr = stderr;
     stderr = err.stream;
@@ -226,7 +226,7 @@ void checkMemoryReading(const std::uint8_t* data, std::size_t size, bool tableOk
     std::string tableText = table.close(), errText = diagnostics.close();
     if (!written || ok != tableOk || tableText != out || errText != err)
         fail("the reading from memory differs from the stream's", tableText, errText);
-    auto sheet = std::make_unique<fonttab::SheetGlyphs>();
+    auto sheet = std::make_unique<fonttab::DescriptionGlyphs>();
     std::FILE* again = fmemopen(const_cast<std::uint8_t*>(data), size, "r");
     if (size == 0 || again == nullptr)
         return;

@@ -30,6 +30,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 X11 = "/usr/share/fonts/X11/misc"
 CONSOLE = "/usr/share/consolefonts"
@@ -159,10 +160,10 @@ def read_outline(path, size):
 
 
 def printable(point):
-    return not (point < 0x20 or 0x7F <= point < 0xA0 or point == 0xAD or point == 0x61C
-                or 0x200B <= point <= 0x200F or 0x2028 <= point <= 0x202E
-                or 0x2060 <= point <= 0x206F or 0xD800 <= point <= 0xDFFF or point == 0xFEFF
-                or 0xFDD0 <= point <= 0xFDEF or point & 0xFFFE == 0xFFFE)
+    """Whether --list shows the character: none of the categories of controls, format
+    characters, surrogates, private use, unassigned code points and separators of lines and
+    paragraphs, by Python's own Unicode database."""
+    return unicodedata.category(chr(point)) not in {"Cc", "Cf", "Cs", "Co", "Cn", "Zl", "Zp"}
 
 
 def want_listing(font):

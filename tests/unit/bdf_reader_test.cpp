@@ -78,7 +78,8 @@ TEST(ReadBdf, GivesEachTableCodeItsFirstGlyphWithItsBoxAndBits) {
     for (const GoodCase& c : goodCases) {
         fonttab::BitmapFont font;
         fonttab::Diagnostic failure;
-        ASSERT_TRUE(fonttab::readBdf(c.text, font, failure)) << c.what << ": " << failure.text;
+        ASSERT_TRUE(readWith(fonttab::readBdf, c.text, font, failure))
+            << c.what << ": " << failure.text;
         EXPECT_EQ(font.ascent, c.ascent) << c.what;
         EXPECT_EQ(font.descent, c.descent) << c.what;
         std::vector<unsigned> kept, want;
@@ -142,6 +143,16 @@ const CodePointCase codePointCases[] = {
      {"65", "200"},
      {},
      {65}},
+    {"the registry's name in any case: iso10646 is ISO 10646",
+     charset("\"iso10646\"", "\"1\""),
+     {"65", "8594"},
+     {{'A', 0}, {0x2192, 1}},
+     {65, 8594}},
+    {"only letters fold: a control byte is not the digit that it is 0x20 below",
+     charset("\"ISO1064\x16\"", "\"1\""),
+     {"65", "8594"},
+     {},
+     {65}},
     {"ISO646.1991-IRV is ASCII",
      charset("\"ISO646.1991\"", "\"IRV\""),
      {"65", "200"},
@@ -167,7 +178,7 @@ TEST(ReadBdf, GivesCodePointsByTheCharacterSetAndKeepsTheGlyphsThatSomethingTake
             text += bdfGlyph(e, "1 1 0 0", "80\n");
         fonttab::BitmapFont font;
         fonttab::Diagnostic failure;
-        ASSERT_TRUE(fonttab::readBdf(text + "ENDFONT\n", font, failure))
+        ASSERT_TRUE(readWith(fonttab::readBdf, text + "ENDFONT\n", font, failure))
             << c.what << ": " << failure.text;
         std::vector<std::pair<char32_t, std::size_t>> codePoints;
         for (const fonttab::CodePoint& cp : font.codePoints)
@@ -178,6 +189,19 @@ TEST(ReadBdf, GivesCodePointsByTheCharacterSetAndKeepsTheGlyphsThatSomethingTake
             codes.push_back(g.code.value_or(UINT32_MAX));
         EXPECT_EQ(codes, c.codes) << c.what;
     }
+}
+
+TEST(BdfPropertyString, TakesTheTextBetweenTheQuotesWithEachDoubledQuoteOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {" \"ISO10646\"", "ISO10646"},
+        {"\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"\"\"\"\"", "\""},
+        {"\"\"", ""},
+        {"\t KOI8 \t", "KOI8"},
+        {"\"unclosed", "\"unclosed"},
+    };
+    for (const auto& [args, value] : cases)
+        EXPECT_EQ(fonttab::bdfPropertyString(args), value) << args;
 }
 
 struct BadCase {
@@ -213,9 +237,9 @@ const BadCase badCases[] = {
     {bdfHead(1) + bdfGlyph("", "6 2 0 0", ""), 11, "ENCODING wants 1 or 2 integers, not ''"},
     {bdfHead(1) + bdfGlyph("0x41", "6 2 0 0", ""), 11,
      "ENCODING wants 1 or 2 integers, not '0x41'"},
-    {bdfHead(1) + bdfGlyph("-2", "6 2 0 0", ""), 11, "ENCODING -2 gives no code"},
-    {bdfHead(1) + bdfGlyph("-1 -5", "6 2 0 0", ""), 11, "ENCODING -1 -5 gives no code"},
-    {bdfHead(1) + bdfGlyph("-1\t-5", "6 2 0 0", ""), 11, "ENCODING -1\\x09-5 gives no code"},
+    {bdfHead(1) + bdfGlyph("-2", "6 2 0 0", ""), 11, "ENCODING '-2' gives no code"},
+    {bdfHead(1) + bdfGlyph("-1 -5", "6 2 0 0", ""), 11, "ENCODING '-1 -5' gives no code"},
+    {bdfHead(1) + bdfGlyph("-1\t-5", "6 2 0 0", ""), 11, "ENCODING '-1\\x09-5' gives no code"},
     {bdfHead(1) + "STARTCHAR A\nENCODING 65\nENCODING 66\n", 12,
      "a second ENCODING in glyph 'A' (line 10)"},
     {bdfHead(1) + "STARTCHAR A\nENCODING -1\nBBX 6 2 0 0\nENCODING 65\n", 13,
@@ -300,7 +324,7 @@ TEST(ReadBdf, NamesTheLineOfEachFault) {
     for (const BadCase& c : badCases) {
         fonttab::BitmapFont font;
         fonttab::Diagnostic failure;
-        EXPECT_FALSE(fonttab::readBdf(c.text, font, failure)) << c.message;
+        EXPECT_FALSE(readWith(fonttab::readBdf, c.text, font, failure)) << c.message;
         EXPECT_EQ(failure.text, c.message) << c.text;
         EXPECT_EQ(failure.place, fonttab::Diagnostic::Place::line) << c.message;
         EXPECT_EQ(failure.at, c.line) << c.message;

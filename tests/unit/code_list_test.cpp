@@ -167,7 +167,7 @@ TEST(CropRows, DropsTheRowsThatEveryGlyphLeavesBlankAndNoOther) {
         font.descent = c.descent;
         for (const Drawn& d : c.glyphs) {
             font.table[d.code] = font.glyphs.size();
-            font.glyphs.push_back({d.code, column(font, d.top, d.rows, c.column)});
+            font.glyphs.push_back({d.code, column(font, d.top, d.rows, c.column), std::nullopt});
         }
         EXPECT_EQ(fonttab::cropRows(font), c.note) << c.what;
         EXPECT_EQ(font.ascent + font.descent, c.height) << c.what;

@@ -15,15 +15,15 @@
 
 namespace {
 
-using fonttab::EditGlyphs;
+using fonttab::DescriptionGlyphs;
 
 struct Glyph {
     unsigned code;
     std::vector<std::uint8_t> rows;
 };
 
-std::unique_ptr<EditGlyphs> makeGlyphs(std::uint8_t height, const std::vector<Glyph>& list) {
-    auto glyphs = std::make_unique<EditGlyphs>();
+std::unique_ptr<DescriptionGlyphs> makeGlyphs(std::uint8_t height, const std::vector<Glyph>& list) {
+    auto glyphs = std::make_unique<DescriptionGlyphs>();
     glyphs->pixelHeight = height;
     for (const Glyph& g : list) {
         glyphs->present[g.code] = true;
@@ -56,7 +56,7 @@ TEST_P(EditRoundTrip, DrawnGlyphsAreReadBack) {
     EXPECT_EQ(std::memcmp(read->glyphs.present, drawn->present, sizeof drawn->present), 0);
     EXPECT_EQ(std::memcmp(read->glyphs.rows, drawn->rows, sizeof drawn->rows), 0);
 
-    auto fromJson = std::make_unique<EditGlyphs>();
+    auto fromJson = std::make_unique<DescriptionGlyphs>();
     std::string reason;
     ASSERT_TRUE(fonttab::glyphsFromJson(fonttab::glyphsToJson(*drawn), *fromJson, reason))
         << reason;

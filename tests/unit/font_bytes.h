@@ -6,7 +6,30 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "import/font_builder.h"
+#include "import/import_options.h"
+
+// Runs the reader read on bytes as the import does, with keep and options, and puts what it
+// built into font: what read returns.
+template <typename Reader>
+bool readWith(Reader read, std::string_view bytes, fonttab::BitmapFont& font,
+              fonttab::Diagnostic& failure, fonttab::KeptCodePoints keep = {},
+              const fonttab::ImportOptions& options = {}) {
+    fonttab::FontBuilder builder(std::move(keep));
+    bool ok = read(bytes, options, builder, failure);
+    font = builder.take();
+    return ok;
+}
+
+// Options that pick the table named name.
+inline fonttab::ImportOptions tableNamed(std::string name) {
+    fonttab::ImportOptions options;
+    options.table = std::move(name);
+    return options;
+}
 
 // The first 9 lines of a BDF font with an ascent of 4 and a descent of 2, then CHARS with
 // the count given: a glyph's STARTCHAR that follows at once is line 10.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "description_writer.h"
@@ -194,6 +196,75 @@ TEST(ImportFont, ReadsAGzipStreamAsWhatItHolds) {
                 EXPECT_EQ(unzipped.diagnostics[i].text, plain.diagnostics[i].text);
             EXPECT_EQ(plain.ok, clip); // both have ink in column 7
         }
+    }
+}
+
+// The span of g's set pixels taken pixel by pixel, as the cell places them.
+fonttab::InkSpan spanByPixel(const fonttab::BitmapFont& font, const fonttab::GlyphBitmap& g) {
+    fonttab::InkSpan span;
+    for (std::int64_t j = 0; j < g.height; ++j)
+        for (std::int64_t i = 0; i < g.width; ++i)
+            if (fonttab::pixelSet(g, static_cast<std::size_t>(i), static_cast<std::size_t>(j))) {
+                std::int64_t column = g.xOffset + i;
+                std::int64_t row = font.ascent - 1 - (g.yOffset + g.height - 1 - j);
+                span.left = std::min(span.left, column);
+                span.right = std::max(span.right, column);
+                span.top = std::min(span.top, row);
+                span.bottom = std::max(span.bottom, row);
+            }
+    return span;
+}
+
+TEST(InkOutside, SpansTheSetPixelsAloneNotTheBitsBeyondTheWidth) {
+    fonttab::BitmapFont font;
+    font.ascent = 6;
+    font.descent = 2;
+    // Glyphs of every width to 17 and of a few heights, each row's bytes a pattern that sets
+    // some pixels, the bits past the width always, and leaves some rows empty.
+    std::uint32_t seed = 1;
+    for (std::int32_t width = 0; width <= 17; ++width)
+        for (std::int32_t height : {0, 1, 3, 9}) {
+            fonttab::GlyphBitmap g{width, height, width % 5 - 2, height % 4 - 3, {}};
+            std::size_t stride = fonttab::rowBytes(width);
+            for (std::int32_t j = 0; j < height; ++j)
+                for (std::size_t b = 0; b < stride; ++b) {
+                    seed = seed * 1103515245 + 12345;
+                    std::uint8_t bits = j % 3 == 1 ? 0 : static_cast<std::uint8_t>(seed >> 16);
+                    if (b + 1 == stride)
+                        bits |= static_cast<std::uint8_t>(0xff >> (width - 8 * b));
+                    g.bits.push_back(bits);
+                }
+            fonttab::InkSpan got, want = spanByPixel(font, g);
+            bool outside = fonttab::inkOutside(font, g, got);
+            std::string what = std::to_string(width) + " by " + std::to_string(height);
+            EXPECT_EQ(std::tie(got.left, got.right, got.top, got.bottom),
+                      std::tie(want.left, want.right, want.top, want.bottom))
+                << what;
+            EXPECT_EQ(outside, want.left < 0 || want.right >= fonttab::cellWidth || want.top < 0 ||
+                                   want.bottom >= 8)
+                << what;
+        }
+}
+
+TEST(WriteDescription, WritesNoCellOfAHeightItCannotHold) {
+    // An ascent and descent whose sum is the height; a glyph at 'A' with one set pixel.
+    const struct {
+        std::int32_t ascent, descent;
+        std::string description;
+    } cases[] = {
+        {-1, 0, ""},
+        {200, 56, ""},
+        {INT32_MAX, INT32_MAX, ""},
+        {0, 0, "0\nA\n"},
+        {1, 0, "1\nA\n#......\n"},
+    };
+    for (const auto& c : cases) {
+        fonttab::BitmapFont font;
+        font.ascent = c.ascent;
+        font.descent = c.descent;
+        font.glyphs.push_back({'A', {1, 1, 0, 0, {0x80}}, std::nullopt});
+        font.table['A'] = 0;
+        EXPECT_EQ(fonttab::writeDescription(font), c.description) << c.ascent << "+" << c.descent;
     }
 }
 

@@ -1,6 +1,7 @@
 // The map's pairs, as --map and map files give them, their placing over a font's own rule,
 // and the listing of a font's glyphs.
 #include "import/glyph_map.h"
+#include "import/import_text.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ const std::string unicodeFont =
 fonttab::BitmapFont readFont(const std::string& text) {
     fonttab::BitmapFont font;
     fonttab::Diagnostic failure;
-    EXPECT_TRUE(fonttab::readBdf(text, font, failure)) << failure.text;
+    EXPECT_TRUE(readWith(fonttab::readBdf, text, font, failure)) << failure.text;
     return font;
 }
 
@@ -132,8 +133,8 @@ TEST(KeptCodePoints, KeepTheTableCodesAndTheCodePointsAskedForAlone) {
          {std::tuple{onlyArrow, "A B U+2192", "A U+2192"}, std::tuple{none, "A B", "A"}}) {
         fonttab::BitmapFont bdf, font;
         fonttab::Diagnostic failure;
-        ASSERT_TRUE(fonttab::readBdf(unicodeFont, bdf, failure, keep)) << failure.text;
-        ASSERT_TRUE(fonttab::readPsf(psf, font, failure, keep)) << failure.text;
+        ASSERT_TRUE(readWith(fonttab::readBdf, unicodeFont, bdf, failure, keep)) << failure.text;
+        ASSERT_TRUE(readWith(fonttab::readPsf, psf, font, failure, keep)) << failure.text;
         for (const auto& [read, want] : {std::pair{&bdf, bdfWant}, std::pair{&font, psfWant}}) {
             std::string got;
             for (const fonttab::CodePoint& cp : read->codePoints)
@@ -202,10 +203,10 @@ TEST(ListGlyphs, GivesEachGlyphByCodePointThenCodeWithItsTableCodesAndFit) {
     EXPECT_EQ(fonttab::listGlyphs(readFont(
                   bdfHead(2, "FONT_ASCENT 1\nFONT_DESCENT 0\nCHARSET_REGISTRY \"ISO10646\"\n"
                              "CHARSET_ENCODING \"1\"\n") +
-                  bdfGlyph("65", "3 1 0 0", "40\n") + bdfGlyph("1114109", "3 1 0 0", "40\n") +
+                  bdfGlyph("65", "3 1 0 0", "40\n") + bdfGlyph("128512", "3 1 0 0", "40\n") +
                   "ENDFONT\n")),
               "U+0041    'A'  0x41                 fits\n"
-              "U+10FFFD  '\xf4\x8f\xbf\xbd'  -                    fits\n");
+              "U+1F600   '\xf0\x9f\x98\x80'  -                    fits\n");
     // Without code points the font's own codes, and control characters are not shown; the
     // codes that a description cannot hold are named.
     EXPECT_EQ(fonttab::listGlyphs(readFont(bdfHead(5) + bdfGlyph("66", "1 1 0 0", "80\n") +
@@ -221,8 +222,9 @@ TEST(ListGlyphs, GivesEachGlyphByCodePointThenCodeWithItsTableCodesAndFit) {
     std::string table = std::string("-\xe2\x88\x92\x01\n+\xff") + "\x07\xc2\xad\xe2\x80\xae\xff";
     fonttab::BitmapFont psf;
     fonttab::Diagnostic failure;
-    ASSERT_TRUE(fonttab::readPsf(Psf2{2, 1, 8, 1, 0, 32, 0, std::string(2, '\0'), table}.bytes(),
-                                 psf, failure))
+    ASSERT_TRUE(readWith(fonttab::readPsf,
+                         Psf2{2, 1, 8, 1, 0, 32, 0, std::string(2, '\0'), table}.bytes(), psf,
+                         failure))
         << failure.text;
     const std::string codes = "0x01,0x0a,0x2b,+1    ";
     const std::string marked = "fits; a description cannot hold 0x0a\n";

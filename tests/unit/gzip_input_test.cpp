@@ -1,4 +1,5 @@
 #include "import/gzip_input.h"
+#include "import/whole_input.h"
 
 #include <gtest/gtest.h>
 

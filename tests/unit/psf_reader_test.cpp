@@ -93,7 +93,8 @@ TEST(ReadPsf, GivesEachCodeItsGlyphAsTallAsTheFont) {
     for (const GoodCase& c : goodCases) {
         fonttab::BitmapFont font;
         fonttab::Diagnostic failure;
-        ASSERT_TRUE(fonttab::readPsf(c.bytes, font, failure)) << c.what << ": " << failure.text;
+        ASSERT_TRUE(readWith(fonttab::readPsf, c.bytes, font, failure))
+            << c.what << ": " << failure.text;
         EXPECT_EQ(font.ascent, c.height) << c.what;
         EXPECT_EQ(font.descent, 0) << c.what;
         std::map<unsigned, std::vector<std::uint8_t>> got;
@@ -153,7 +154,8 @@ TEST(ReadPsf, GivesTheCodePointsOfTheTableAndKeepsEachGlyphOnce) {
     for (const CodePointCase& c : codePointCases) {
         fonttab::BitmapFont font;
         fonttab::Diagnostic failure;
-        ASSERT_TRUE(fonttab::readPsf(c.bytes, font, failure)) << c.what << ": " << failure.text;
+        ASSERT_TRUE(readWith(fonttab::readPsf, c.bytes, font, failure))
+            << c.what << ": " << failure.text;
         std::vector<std::pair<char32_t, unsigned>> got;
         for (const fonttab::CodePoint& cp : font.codePoints) // the bitmap tells the glyph
             got.push_back({cp.value, font.glyphs[cp.glyph].bitmap.bits.at(0)});
@@ -247,7 +249,7 @@ TEST(ReadPsf, NamesTheByteOffsetOfEachFault) {
     for (const BadCase& c : badCases) {
         fonttab::BitmapFont font;
         fonttab::Diagnostic failure;
-        EXPECT_FALSE(fonttab::readPsf(c.bytes, font, failure)) << c.message;
+        EXPECT_FALSE(readWith(fonttab::readPsf, c.bytes, font, failure)) << c.message;
         EXPECT_EQ(failure.text, c.message);
         EXPECT_EQ(failure.place, fonttab::Diagnostic::Place::offset) << c.message;
         EXPECT_EQ(failure.at, c.offset) << c.message;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using fonttab::SheetGlyphs;
+using fonttab::DescriptionGlyphs;
 using fonttab::SheetLayout;
 namespace shade = fonttab::shade;
 
@@ -63,10 +63,10 @@ const GlyphsCase glyphsCases[] = {
     {"a rejected description fails as it does in fonttab", "2\nA\n###\n", false, 2, {'A'}, 'A', {}},
 };
 
-TEST(SheetGlyphs, HoldWhatTheReadingReports) {
+TEST(DescriptionGlyphs, HoldWhatTheReadingReports) {
     for (const GlyphsCase& c : glyphsCases) {
         Stream s = openBytes(c.description);
-        auto glyphs = std::make_unique<SheetGlyphs>();
+        auto glyphs = std::make_unique<DescriptionGlyphs>();
         testing::internal::CaptureStderr();
         bool ok = fonttab::readDescription(s.get(), "mem", *glyphs);
         testing::internal::GetCapturedStderr();
@@ -134,7 +134,8 @@ TEST(SheetLayout, LargestFittingScaleIsTheLargestThatFits) {
 
 using Picture = std::vector<std::vector<std::uint8_t>>;
 
-Picture draw(const SheetGlyphs& glyphs, const SheetLayout& l, const fonttab::LabelFont& labels) {
+Picture draw(const DescriptionGlyphs& glyphs, const SheetLayout& l,
+             const fonttab::LabelFont& labels) {
     Picture picture(l.height, std::vector<std::uint8_t>(l.width, 99));
     for (std::size_t y = 0; y < l.height; ++y)
         fonttab::drawSheetRow(glyphs, l, labels, y, picture[y].data());
@@ -143,8 +144,8 @@ Picture draw(const SheetGlyphs& glyphs, const SheetLayout& l, const fonttab::Lab
 
 // Glyphs whose rows differ from code to code and from row to row, some codes missing, one
 // block cut short.
-std::unique_ptr<SheetGlyphs> patternGlyphs(std::uint8_t pixelHeight) {
-    auto glyphs = std::make_unique<SheetGlyphs>();
+std::unique_ptr<DescriptionGlyphs> patternGlyphs(std::uint8_t pixelHeight) {
+    auto glyphs = std::make_unique<DescriptionGlyphs>();
     glyphs->pixelHeight = pixelHeight;
     for (int code = 1; code < 128; ++code) {
         if (code % 3 == 0 || code == 0x41)
@@ -201,7 +202,7 @@ TEST(DrawSheetRow, DrawsTheLabelsWithTheGivenFontAndNothingElseInTheMargins) {
     fonttab::LabelFont solid;
     std::memset(solid, 0x7f, sizeof solid);
     for (int scale : {1, 3, 4, 32}) {
-        SheetGlyphs none;
+        DescriptionGlyphs none;
         none.pixelHeight = 8;
         SheetLayout l = fonttab::sheetLayout(8, scale);
         Picture p = draw(none, l, solid);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "font_bytes.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -140,7 +142,7 @@ TEST(ReadTable, ReadsEachGlyphThatACharCommentNames) {
     for (const GoodCase& c : goodCases) {
         fonttab::BitmapFont font;
         fonttab::Diagnostic failure;
-        ASSERT_TRUE(fonttab::readTable(c.text, c.name, font, failure))
+        ASSERT_TRUE(readWith(fonttab::readTable, c.text, font, failure, {}, tableNamed(c.name)))
             << c.what << ": " << failure.at << ": " << failure.text;
         EXPECT_EQ(font.ascent, c.height) << c.what;
         EXPECT_EQ(font.descent, 0) << c.what;
@@ -160,7 +162,8 @@ TEST(ReadTable, ReadsTheCommentsOfEveryCharacterThatEndsACommentOrEscapes) {
     text += "};\n";
     fonttab::BitmapFont font;
     fonttab::Diagnostic failure;
-    ASSERT_TRUE(fonttab::readTable(text, "", font, failure)) << failure.at << ": " << failure.text;
+    ASSERT_TRUE(readWith(fonttab::readTable, text, font, failure, {}, tableNamed("")))
+        << failure.at << ": " << failure.text;
     for (unsigned code = 1; code < fonttab::tableCodes; ++code) {
         const fonttab::GlyphBitmap* g = fonttab::tableGlyph(font, code);
         ASSERT_TRUE(g) << code;
@@ -272,7 +275,8 @@ TEST(ReadTable, NamesTheLineAndReasonOfEachFault) {
     for (const BadCase& c : badCases) {
         fonttab::BitmapFont font;
         fonttab::Diagnostic failure;
-        EXPECT_FALSE(fonttab::readTable(c.text, c.name, font, failure)) << c.text;
+        EXPECT_FALSE(readWith(fonttab::readTable, c.text, font, failure, {}, tableNamed(c.name)))
+            << c.text;
         EXPECT_EQ(fonttab::formatDiagnostic("p", "f", failure), c.message + "\n") << c.text;
     }
 }

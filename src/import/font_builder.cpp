@@ -1,0 +1,85 @@
+#include "font_builder.h"
+
+#include <utility>
+
+#include "description_writer.h"
+
+namespace fonttab {
+
+std::string heightLimitText() {
+    return "a font description holds 1 to " + std::to_string(maxFontHeight);
+}
+
+FontBuilder::FontBuilder(KeptCodePoints wanted, Keep what)
+    : wanted_(std::move(wanted)), what_(what) {}
+
+bool FontBuilder::setHeight(std::int64_t ascent, std::int64_t descent) {
+    if (!heightFits(ascent, descent) || ascent < INT32_MIN || ascent > INT32_MAX ||
+        descent < INT32_MIN || descent > INT32_MAX)
+        return false;
+    font_.ascent = static_cast<std::int32_t>(ascent);
+    font_.descent = static_cast<std::int32_t>(descent);
+    return true;
+}
+
+bool FontBuilder::takesCode(std::optional<unsigned> tableCode) const {
+    return tableCode && *tableCode < tableCodes && !font_.table[*tableCode];
+}
+
+bool FontBuilder::takesCodePoint(std::optional<char32_t> codePoint) const {
+    return codePoint && *codePoint < codePointLimit && keeps(wanted_, *codePoint) &&
+           (given_.empty() || !given_[*codePoint]);
+}
+
+bool FontBuilder::wants(std::optional<unsigned> tableCode, std::optional<char32_t> codePoint) {
+    font_.givesCodePoints = font_.givesCodePoints || codePoint;
+    return takesCode(tableCode) || takesCodePoint(codePoint);
+}
+
+void FontBuilder::place(std::size_t index, std::optional<unsigned> tableCode,
+                        std::optional<char32_t> codePoint) {
+    if (takesCode(tableCode))
+        font_.table[*tableCode] = index;
+    if (takesCodePoint(codePoint)) {
+        if (given_.empty())
+            given_.assign(codePointLimit, false);
+        given_[*codePoint] = true;
+        font_.codePoints.push_back({*codePoint, index});
+    }
+}
+
+std::optional<std::size_t> FontBuilder::add(Glyph&& glyph, std::optional<unsigned> tableCode,
+                                            std::optional<char32_t> codePoint) {
+    if (!wants(tableCode, codePoint))
+        return std::nullopt;
+    if (what_ == Keep::inkSpans) {
+        InkSpan span;
+        inkOutside(font_, glyph.bitmap, span);
+        glyph.ink = span;
+        std::vector<std::uint8_t>().swap(glyph.bitmap.bits); // its memory too, not only its size
+    }
+    std::size_t index = font_.glyphs.size();
+    font_.glyphs.push_back(std::move(glyph));
+    place(index, tableCode, codePoint);
+    return index;
+}
+
+void FontBuilder::alsoAt(std::size_t index, std::optional<unsigned> tableCode,
+                         std::optional<char32_t> codePoint) {
+    font_.givesCodePoints = font_.givesCodePoints || codePoint;
+    place(index, tableCode, codePoint);
+}
+
+void FontBuilder::reserve(std::size_t glyphs, std::size_t codePoints) {
+    font_.glyphs.reserve(font_.glyphs.size() + glyphs);
+    font_.codePoints.reserve(font_.codePoints.size() + codePoints);
+}
+
+BitmapFont FontBuilder::take() {
+    BitmapFont font = std::move(font_);
+    font_ = BitmapFont{};
+    given_.clear();
+    return font;
+}
+
+} // namespace fonttab

@@ -1,0 +1,75 @@
+// The one way that the readers fill a BitmapFont: the height checked, each table code and
+// each code point given the first glyph that claims it, and only the wanted code points kept.
+#ifndef FONTTAB_FONT_BUILDER_H
+#define FONTTAB_FONT_BUILDER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "glyph_bitmap.h"
+
+namespace fonttab {
+
+// What a builder keeps of each glyph: the bitmap, for an import, or only the span of its
+// ink, for a listing, which shows no pixels and so holds no more than one bitmap at a time.
+enum class Keep { bitmaps, inkSpans };
+
+// What a message says of a height out of range: the rows that a font description holds.
+std::string heightLimitText();
+
+class FontBuilder {
+  public:
+    explicit FontBuilder(KeptCodePoints wanted = {}, Keep what = Keep::bitmaps);
+
+    // Sets the rows above and below the baseline; false, and nothing set, when their sum,
+    // the height, is not 1 to 255 rows.
+    bool setHeight(std::int64_t ascent, std::int64_t descent);
+
+    // Whether a new glyph for tableCode or codePoint would be kept: the code is below
+    // tableCodes and has no glyph yet, or the code point is wanted and has none. Notes that
+    // the font gives code points, kept or not, when codePoint is given.
+    bool wants(std::optional<unsigned> tableCode, std::optional<char32_t> codePoint);
+
+    // Adds glyph, after the height is set, for what it takes of tableCode and codePoint, as
+    // wants says: its index, or nothing when it takes neither and is passed over.
+    std::optional<std::size_t> add(Glyph&& glyph, std::optional<unsigned> tableCode,
+                                   std::optional<char32_t> codePoint);
+
+    // Gives the glyph of index, which add returned, also tableCode and codePoint where they
+    // have none yet.
+    void alsoAt(std::size_t index, std::optional<unsigned> tableCode,
+                std::optional<char32_t> codePoint);
+
+    // Room for glyphs and codePoints more, where a reader knows how many may come.
+    void reserve(std::size_t glyphs, std::size_t codePoints);
+
+    const KeptCodePoints& wanted() const {
+        return wanted_;
+    }
+
+    // An empty builder that keeps what this one keeps.
+    FontBuilder emptyCopy() const {
+        return FontBuilder(wanted_, what_);
+    }
+
+    // The font built; the builder is empty after.
+    BitmapFont take();
+
+  private:
+    bool takesCode(std::optional<unsigned> tableCode) const;
+    bool takesCodePoint(std::optional<char32_t> codePoint) const;
+    void place(std::size_t index, std::optional<unsigned> tableCode,
+               std::optional<char32_t> codePoint);
+
+    KeptCodePoints wanted_;
+    Keep what_;
+    BitmapFont font_;
+    std::vector<bool> given_; // a bit for each code point, set once it has its glyph
+};
+
+} // namespace fonttab
+
+#endif

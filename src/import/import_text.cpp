@@ -1,0 +1,120 @@
+#include "import_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "diagnostic.h"
+#include "text_helpers.h"
+
+namespace fonttab {
+
+std::string_view trimmed(std::string_view s, std::string_view blanks) {
+    std::size_t first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return s.substr(s.size());
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+std::string excerpt(std::string_view text) {
+    return quoted(text, excerptBytes);
+}
+
+std::string cutWord(std::string_view word) {
+    return word.size() > excerptBytes ? std::string(word.substr(0, excerptBytes)) + "..."
+                                      : std::string(word);
+}
+
+std::string joined(const std::vector<std::string>& items, std::size_t shown) {
+    std::size_t count = std::min(items.size(), shown);
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text += i + 1 == count && items.size() <= shown ? " and " : ", ";
+        text += items[i];
+    }
+    if (items.size() > shown)
+        text += " and " + std::to_string(items.size() - shown) + " more";
+    return text;
+}
+
+std::optional<std::uint64_t> cNumber(std::string_view text) {
+    // strtoull would also take blanks, a sign, a bare "0x" and, in newer C libraries, 0b;
+    // the guard leaves it digits and letters that begin with a digit, and the end check
+    // refuses the rest.
+    if (text.empty() || text[0] < '0' || text[0] > '9' ||
+        (text.size() > 1 && text[0] == '0' && (text[1] == 'b' || text[1] == 'B')))
+        return std::nullopt;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return std::nullopt;
+    std::string digits(text);
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long value = std::strtoull(digits.c_str(), &end, 0);
+    if (end != digits.c_str() + digits.size())
+        return std::nullopt;
+    if (errno == ERANGE || value > UINT64_MAX)
+        return UINT64_MAX;
+    return static_cast<std::uint64_t>(value);
+}
+
+std::string utf8(char32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xc0 | cp >> 6);
+        s += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xe0 | cp >> 12);
+        s += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+        s += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        s += static_cast<char>(0xf0 | cp >> 18);
+        s += static_cast<char>(0x80 | (cp >> 12 & 0x3f));
+        s += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+        s += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+    return s;
+}
+
+std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length) {
+    auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    unsigned lead = byteAt(at);
+    char32_t cp = 0, least = 0;
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    } else if (lead >= 0xc0 && lead < 0xe0) {
+        length = 2, cp = lead & 0x1f, least = 0x80;
+    } else if (lead >= 0xe0 && lead < 0xf0) {
+        length = 3, cp = lead & 0x0f, least = 0x800;
+    } else if (lead >= 0xf0 && lead < 0xf8) {
+        length = 4, cp = lead & 0x07, least = 0x10000;
+    } else {
+        length = 1;
+        return std::nullopt;
+    }
+    if (bytes.size() - at < length)
+        return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        unsigned next = byteAt(at + i);
+        if ((next & 0xc0) != 0x80)
+            return std::nullopt;
+        cp = cp << 6 | (next & 0x3f);
+    }
+    // An overlong form, a surrogate (which stands for no character), or beyond Unicode.
+    if (cp < least || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff)
+        return std::nullopt;
+    return cp;
+}
+
+std::string codePointName(char32_t cp) {
+    std::string digits = hexText(cp, 4).substr(2);
+    for (char& c : digits)
+        c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
+    return "U+" + digits;
+}
+
+} // namespace fonttab
