@@ -77,10 +77,4 @@ bool parseCodeList(std::string_view text, CodeSet& codes, std::string& error) {
     return parseItems(text, [&](std::string_view item) { return parseItem(item, codes, error); });
 }
 
-void keepCodes(BitmapFont& font, const CodeSet& codes) {
-    for (unsigned code = 0; code < tableCodes; ++code)
-        if (!codes[code])
-            font.table[code].reset();
-}
-
 } // namespace fonttab

@@ -1,12 +1,11 @@
-// The table codes that --codes names: a list such as 0x20-0x7e,0x01-0x02 or A-Z, and the
-// choice it makes among the glyphs that a font's own rule places.
+// The table codes that --codes names: a list such as 0x20-0x7e,0x01-0x02 or A-Z, of the
+// codes that take the glyphs of a font's own rule (see FontBuilder::takeCodes).
 #ifndef FONTTAB_CODE_LIST_H
 #define FONTTAB_CODE_LIST_H
 
 #include <string>
 #include <string_view>
 
-#include "glyph_bitmap.h"
 #include "import_options.h"
 
 namespace fonttab {
@@ -17,10 +16,6 @@ namespace fonttab {
 // ('A', '~'); each is from 0x01 to 0x7f. False, with error saying which item is wrong and
 // why, when one is.
 bool parseCodeList(std::string_view text, CodeSet& codes, std::string& error);
-
-// Leaves in font's table only the glyphs of the codes of codes; applyMap then places the
-// map's glyphs, at whichever codes it names.
-void keepCodes(BitmapFont& font, const CodeSet& codes);
 
 } // namespace fonttab
 

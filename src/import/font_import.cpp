@@ -1,10 +1,10 @@
 #include "font_import.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "bdf_reader.h"
-#include "code_list.h"
 #include "crop.h"
 #include "description_writer.h"
 #include "font_builder.h"
@@ -61,6 +61,12 @@ bool readFont(std::string& bytes, const ImportOptions& options, FontBuilder& fon
 
 } // namespace
 
+bool freetypeFormat(std::string_view bytes) {
+    return std::none_of(std::begin(formats), std::end(formats), [&](const Format& format) {
+        return format.looksLike && format.looksLike(bytes);
+    });
+}
+
 bool unzipFont(std::string& bytes, Diagnostic& failure) {
     if (!looksLikeGzip(bytes))
         return true;
@@ -80,14 +86,14 @@ bool takeGlyphs(std::string_view bytes, const ImportOptions& options, BitmapFont
             keep.only.push_back(*cp);
     std::sort(keep.only.begin(), keep.only.end());
     FontBuilder builder(std::move(keep));
+    if (options.codes)
+        builder.takeCodes(*options.codes);
     Diagnostic failure;
     if (!readFormat(bytes, options, builder, failure)) {
         failures.push_back(failure);
         return false;
     }
     font = builder.take();
-    if (options.codes)
-        keepCodes(font, *options.codes);
     return applyMap(font, options.map, failures);
 }
 

@@ -24,6 +24,10 @@ struct ImportResult {
 // pixels, with a note.
 ImportResult importFont(std::string bytes, const ImportOptions& options);
 
+// Whether no format known by its first bytes claims the un-gzipped font in bytes, which is
+// then FreeType's to read.
+bool freetypeFormat(std::string_view bytes);
+
 // Un-gzips bytes in place when they are gzip-compressed; false, with failure, when they
 // cannot be.
 bool unzipFont(std::string& bytes, Diagnostic& failure);

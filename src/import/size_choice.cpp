@@ -6,12 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "bdf_reader.h"
 #include "crop.h"
 #include "description_writer.h"
 #include "freetype_reader.h"
-#include "psf_reader.h"
-#include "table_reader.h"
 
 namespace fonttab {
 
@@ -46,16 +43,11 @@ SizeFit measure(std::string_view bytes, const ImportOptions& options, unsigned s
     return fit;
 }
 
-// Whether the font in bytes is one of the formats read here rather than by FreeType.
-bool ownFormat(std::string_view bytes) {
-    return looksLikeBdf(bytes) || looksLikePsf(bytes) || looksLikeTable(bytes);
-}
-
 // The sizes of the font in bytes that FreeType reads, when it does.
 std::optional<FontSizes> freetypeSizes(std::string_view bytes) {
     FontSizes sizes;
     Diagnostic ignored;
-    if (ownFormat(bytes) || !readFreetypeSizes(bytes, sizes, ignored))
+    if (!freetypeFormat(bytes) || !readFreetypeSizes(bytes, sizes, ignored))
         return std::nullopt;
     return sizes;
 }
