@@ -12,6 +12,7 @@ usage: output_check.py FONTTAB_SHEET DESCRIPTION SAMPLE_FONT
 import os
 import pty
 import resource
+import shutil
 import signal
 import stat
 import subprocess
@@ -20,12 +21,19 @@ import tempfile
 import threading
 import time
 
-sheet, description = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-# A font whose sheet at scale 16 takes two pages of 4 KiB: 4,097 to 8,192 bytes.
-sample_font = os.path.abspath(sys.argv[3])
 root = os.geteuid() == 0
 nobody = 65534
 failures = []
+
+# The cases run as nobody must reach the program and the description wherever the checkout
+# lies, also below a directory of mode 0700: they run copies in a directory open to all.
+shared = tempfile.TemporaryDirectory()
+os.chmod(shared.name, 0o755)
+sheet, description, sample_font = (shutil.copy(path, shared.name) for path in sys.argv[1:4])
+os.chmod(sheet, 0o755)
+os.chmod(description, 0o644)
+# A font whose sheet at scale 16 takes two pages of 4 KiB: 4,097 to 8,192 bytes.
+os.chmod(sample_font, 0o644)
 
 
 def expect(case, ok, what):
