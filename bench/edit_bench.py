@@ -1,6 +1,8 @@
 """Times fonttab-edit in headless Chromium: from a click on a pixel to the updated table on
-the screen, for the sample font and for the largest valid font (125 glyphs of 255 rows),
-and a save of the largest font, from the click on Save to "Saved" on the screen. Each time
+the screen, for the sample font and for the largest valid font (125 glyphs of 255 rows);
+for the largest font, each glyph tool and an undo, from the click on its button to the
+updated table; and a save of the largest font, from the click on Save to "Saved" on the
+screen. Each time
 runs from the input event's time stamp to the first frame after the page changed; prints a
 Markdown table.
 Usage: /usr/bin/python3 bench/edit_bench.py [FONTTAB_EDIT]"""
@@ -18,7 +20,9 @@ from browser_check import browser  # noqa: E402
 from editor import Editor  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 
-CLICKS, SAVES = 30, 10
+CLICKS, SAVES, TOOL_RUNS = 30, 10, 10
+TOOLS = ["shift-up", "shift-down", "shift-left", "shift-right", "flip-horizontal",
+         "flip-vertical", "invert", "clear", "paste"]
 
 # Stores in window.latency the time from the next event of type on the element with testid
 # to the first frame after target changed (and, with text, holds text).
@@ -70,6 +74,23 @@ def row(what, times, target):
           f"({times[0]:.1f}, {times[-1]:.1f}) | {target} |")
 
 
+def tools_and_undo(driver, name):
+    """Each tool on the selected glyph, each time undone; a pixel first makes its rows
+    differ, so that every tool changes them."""
+    driver.find_element(By.CSS_SELECTOR, '[data-testid="pixel-0-3"]').click()
+    driver.execute_script("copyGlyph()")
+    undo = []
+    for tool in TOOLS:
+        if tool == "paste":
+            driver.find_element(By.CSS_SELECTOR, '[data-testid="cell-02"]').click()
+        times = []
+        for _ in range(TOOL_RUNS):
+            times += measure(driver, tool, "click", "table", None, 1)
+            undo += measure(driver, "undo", "click", "table", None, 1)
+        row(f"{tool} to updated table, {name}", times, "50 ms")
+    row(f"undo to updated table, {name}", undo, "50 ms")
+
+
 def main():
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                               os.path.join(here, "..", "build", "fonttab-edit"))
@@ -90,6 +111,7 @@ def main():
                     row(f"click to updated table, {name}",
                         measure(driver, "pixel-0-0", "pointerdown", "table", None, CLICKS), "50 ms")
                     if "largest" in name:
+                        tools_and_undo(driver, name)
                         row(f"save, {name}",
                             measure(driver, "save", "click", "status", "Saved", SAVES), "200 ms")
                     editor.stop()

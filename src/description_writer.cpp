@@ -125,6 +125,14 @@ std::string codeHex(unsigned code) {
     return hexText(code, 2);
 }
 
+std::string descriptionRow(unsigned bits) {
+    std::string row(cellWidth, '.');
+    for (std::size_t column = 0; column < row.size(); ++column)
+        if (bits >> column & 1)
+            row[column] = '#';
+    return row;
+}
+
 std::string codeName(unsigned code) {
     if (code >= 0x20 && code < 0x7f)
         return codeHex(code) + " '" + static_cast<char>(code) + "'";

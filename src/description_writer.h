@@ -42,6 +42,10 @@ std::vector<InkSpan> findMisfits(const BitmapFont& font);
 // it writes, with cells of no rows, for the converter to refuse with its reason.
 std::string writeDescription(const BitmapFont& font);
 
+// A row of a glyph block as the writer draws it, without its line end: "#" for each set
+// pixel of bits and "." for each clear one, the leftmost pixel bit 0.
+std::string descriptionRow(unsigned bits);
+
 // A code below 0x100 in two hexadecimal digits: 0x0a.
 std::string codeHex(unsigned code);
 

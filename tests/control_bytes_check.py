@@ -21,7 +21,7 @@ import_usage = ("usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LI
                 "       fonttab-import --list [--size PX] FONT\n"
                 "       fonttab-import --sizes [--crop] [--codes LIST] [--map CODE=U+XXXX,...]\n"
                 "                      [--map-file FILE] [--table NAME] FONT\n")
-sheet_usage = "usage: fonttab-sheet [--scale N] [-o FILE] DESCRIPTION\n"
+sheet_usage = "usage: fonttab-sheet [--scale N] [--text TEXT [--text-only]] [-o FILE] DESCRIPTION\n"
 edit_usage = "usage: fonttab-edit [--port N] FILE\n"
 missing = "No such file or directory"
 

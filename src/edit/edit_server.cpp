@@ -80,98 +80,6 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out) 
     return written && table.take(out.table) && diagnostics.take(out.diagnostics);
 }
 
-BitmapFont toBitmapFont(const DescriptionGlyphs& glyphs) {
-    BitmapFont font;
-    font.ascent = glyphs.pixelHeight;
-    for (unsigned code = 0; code < tableCodes; ++code) {
-        if (!glyphs.present[code])
-            continue;
-        font.table[code] = font.glyphs.size();
-        GlyphBitmap& g = font.glyphs.emplace_back().bitmap;
-        g.width = cellWidth;
-        g.height = glyphs.pixelHeight;
-        g.bits.resize(glyphs.pixelHeight);
-        // A row's leftmost pixel is bit 0 here and the high bit of a bitmap's byte.
-        for (std::size_t row = 0; row < glyphs.pixelHeight; ++row)
-            for (unsigned column = 0; column < cellWidth; ++column)
-                if (glyphs.rows[code][row] >> column & 1)
-                    g.bits[row] |= static_cast<std::uint8_t>(0x80 >> column);
-    }
-    return font;
-}
-
-json glyphsToJson(const DescriptionGlyphs& glyphs) {
-    json list = json::array();
-    for (unsigned code = 0; code < tableCodes; ++code) {
-        if (!glyphs.present[code])
-            continue;
-        json rows = json::array();
-        for (std::size_t row = 0; row < glyphs.pixelHeight; ++row)
-            rows.push_back(glyphs.rows[code][row]);
-        list.push_back({{"code", code}, {"rows", std::move(rows)}});
-    }
-    return {{"height", glyphs.pixelHeight}, {"glyphs", std::move(list)}};
-}
-
-namespace {
-
-// The value of object's member key when it is an integer from 0 to most.
-bool smallNumber(const json& object, const char* key, unsigned most, unsigned& value) {
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_number_unsigned() || it->get<std::uint64_t>() > most)
-        return false;
-    value = it->get<unsigned>();
-    return true;
-}
-
-} // namespace
-
-bool glyphsFromJson(const json& font, DescriptionGlyphs& glyphs, std::string& reason) {
-    glyphs = DescriptionGlyphs{};
-    unsigned height = 0;
-    if (!font.is_object() || !smallNumber(font, "height", 255, height)) {
-        reason = "the font needs a height from 0 to 255";
-        return false;
-    }
-    glyphs.pixelHeight = static_cast<std::uint8_t>(height);
-    auto list = font.find("glyphs");
-    if (list == font.end() || !list->is_array()) {
-        reason = "the font needs a list of glyphs";
-        return false;
-    }
-    for (const json& glyph : *list) {
-        unsigned code = 0;
-        if (!glyph.is_object() || !smallNumber(glyph, "code", tableCodes - 1, code)) {
-            reason = "a glyph needs a code from 0 to 127";
-            return false;
-        }
-        if (glyphs.present[code]) {
-            reason = "two glyphs have the code " + codeHex(code);
-            return false;
-        }
-        // The writer would leave such a glyph out: refused, not lost.
-        if (!describable(code)) {
-            reason = "a description cannot hold a glyph for " + codeHex(code);
-            return false;
-        }
-        glyphs.present[code] = true;
-        auto rows = glyph.find("rows");
-        if (rows == glyph.end() || !rows->is_array() || rows->size() > 255) {
-            reason = "glyph " + codeHex(code) + " needs a list of at most 255 rows";
-            return false;
-        }
-        for (std::size_t row = 0; row < rows->size(); ++row) {
-            const json& value = (*rows)[row];
-            if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 0x7f) {
-                reason = "a row of glyph " + codeHex(code) + " is not from 0 to 127";
-                return false;
-            }
-            glyphs.rows[code][row] = value.get<std::uint8_t>();
-        }
-    }
-    return true;
-}
-
 bool readWholeFile(const std::string& path, bool& exists, std::string& bytes, std::string& reason) {
     bytes.clear();
     // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
@@ -210,6 +118,7 @@ bool loadSession(EditSession& session, std::string& reason) {
     if (session.revision == 0 || exists != session.exists || bytes != session.bytes) {
         session.exists = exists;
         session.bytes = std::move(bytes);
+        session.loaded = parseDocument(session.bytes);
         ++session.revision;
     }
     return true;
@@ -254,25 +163,17 @@ void sendError(EditReply& reply, int status, const std::string& message) {
     sendJson(reply, status, {{"error", message}});
 }
 
-// The rendering of glyphs as the page shows it: what fonttab makes of the description
-// that the writer writes of them, and that description; false when rendering fails.
-bool renderGlyphs(const EditSession& session, const DescriptionGlyphs& glyphs, Rendering& rendering,
-                  std::string& description) {
-    description = writeDescription(toBitmapFont(glyphs));
-    return renderDescription(description, session.path.c_str(), rendering);
-}
-
 // The table and the diagnostics of a rendering, which the page shows beside its drawing.
 json renderingJson(const Rendering& r) {
     return {{"table", r.table}, {"diagnostics", r.diagnostics}, {"accepted", r.accepted}};
 }
 
 // The font of a request's body {"font": ...}; false after answering a malformed one.
-bool requestFont(std::string_view text, EditReply& reply, json& body, DescriptionGlyphs& glyphs) {
+bool requestFont(std::string_view text, EditReply& reply, json& body, Document& doc) {
     body = json::parse(text, nullptr, false);
     std::string reason = "the body is no JSON object";
     if (!body.is_discarded() && body.is_object() && body.contains("font") &&
-        glyphsFromJson(body["font"], glyphs, reason))
+        documentFromJson(body["font"], doc, reason))
         return true;
     sendError(reply, 400, reason);
     return false;
@@ -283,25 +184,17 @@ void getFont(EditSession& session, EditReply& reply) {
     std::string reason;
     if (!loadSession(session, reason))
         return sendError(reply, 500, session.path + ": " + reason);
-    Rendering rendering;
-    bool rendered;
-    if (session.exists) {
-        rendered = renderDescription(session.bytes, session.path.c_str(), rendering);
-    } else {
-        // A new font: the sample font's height, and no glyphs yet.
-        DescriptionGlyphs empty;
-        empty.pixelHeight = 8;
-        std::string description;
-        rendered = renderGlyphs(session, empty, rendering, description);
-    }
-    if (!rendered)
+    // A new font has the sample font's height, and no glyphs yet.
+    std::string description = session.exists ? session.bytes : "8\n";
+    auto rendering = std::make_unique<Rendering>();
+    if (!renderDescription(description, session.path.c_str(), *rendering))
         return sendError(reply, 500, std::strerror(errno));
     json describable = json::array();
     for (unsigned code = 0; code < tableCodes; ++code)
         if (fonttab::describable(code))
             describable.push_back(code);
-    json body = renderingJson(rendering);
-    body["font"] = glyphsToJson(rendering.glyphs);
+    json body = renderingJson(*rendering);
+    body["font"] = documentToJson(session.loaded);
     body["path"] = session.path;
     body["exists"] = session.exists;
     body["revision"] = session.revision;
@@ -309,14 +202,17 @@ void getFont(EditSession& session, EditReply& reply) {
     sendJson(reply, 200, body);
 }
 
-// Renders the font that the request's body holds, as render and save both begin; false
-// when the answer, an error, has been given.
-bool renderRequest(const EditSession& session, std::string_view text, EditReply& reply, json& body,
-                   Rendering& rendering, std::string& description) {
-    auto glyphs = std::make_unique<DescriptionGlyphs>();
-    if (!requestFont(text, reply, body, *glyphs))
+// The description of the request's font, keeping the lines of the file as loaded, and what
+// fonttab makes of it; false when the answer, an error, has been given.
+bool renderRequest(EditSession& session, std::string_view text, EditReply& reply, json& body,
+                   Document& doc, Rendering& rendering, std::string& description) {
+    if (!requestFont(text, reply, body, doc))
         return false;
-    if (renderGlyphs(session, *glyphs, rendering, description))
+    {
+        std::lock_guard lock(session.mutex);
+        description = composeDocument(doc, session.loaded, true, nullptr);
+    }
+    if (renderDescription(description, session.path.c_str(), rendering))
         return true;
     sendError(reply, 500, std::strerror(errno));
     return false;
@@ -324,10 +220,24 @@ bool renderRequest(const EditSession& session, std::string_view text, EditReply&
 
 void postRender(EditSession& session, std::string_view text, EditReply& reply) {
     json body;
+    Document doc;
     auto rendering = std::make_unique<Rendering>();
     std::string description;
-    if (renderRequest(session, text, reply, body, *rendering, description))
+    if (renderRequest(session, text, reply, body, doc, *rendering, description))
         sendJson(reply, 200, renderingJson(*rendering));
+}
+
+// Reads the request's font again as the file it would make, which places lines that
+// became glyph blocks, after a change of the height say, in their blocks.
+void postRead(EditSession& session, std::string_view text, EditReply& reply) {
+    json body;
+    Document doc;
+    if (!requestFont(text, reply, body, doc))
+        return;
+    std::lock_guard lock(session.mutex);
+    sendJson(reply, 200,
+             {{"font", documentToJson(
+                           parseDocument(composeDocument(doc, session.loaded, true, nullptr)))}});
 }
 
 // Writes text to the session's file as an output file, whole or not at all.
@@ -340,16 +250,50 @@ bool writeFile(const EditSession& session, const std::string& text, std::string&
     return false;
 }
 
+// Whether the request confirms that exactly what dropped names may go.
+bool confirmsDrop(const json& body, const std::vector<Dropped>& dropped) {
+    auto drop = body.find("drop");
+    if (dropped.empty() || drop == body.end() || !drop->is_array() ||
+        drop->size() != dropped.size())
+        return false;
+    for (std::size_t i = 0; i < dropped.size(); ++i)
+        if (!(*drop)[i].is_string() || (*drop)[i].get_ref<const std::string&>() != dropped[i].what)
+            return false;
+    return true;
+}
+
+// A save writes the whole font when fonttab accepts it. Otherwise it writes what fonttab
+// can read of it only when the request names everything that this leaves out.
 void postSave(EditSession& session, std::string_view text, EditReply& reply) {
     json body;
+    Document doc;
     auto rendering = std::make_unique<Rendering>();
     std::string description;
-    if (!renderRequest(session, text, reply, body, *rendering, description))
+    if (!renderRequest(session, text, reply, body, doc, *rendering, description))
         return;
     if (!rendering->accepted) {
-        json answer = renderingJson(*rendering);
-        answer["error"] = "fonttab does not accept this font, so it was not saved";
-        return sendJson(reply, 422, answer);
+        std::vector<Dropped> dropped;
+        std::string kept;
+        {
+            std::lock_guard lock(session.mutex);
+            kept = composeDocument(doc, session.loaded, false, &dropped);
+        }
+        auto keptRendering = std::make_unique<Rendering>();
+        if (!renderDescription(kept, session.path.c_str(), *keptRendering))
+            return sendError(reply, 500, std::strerror(errno));
+        if (!keptRendering->accepted || !confirmsDrop(body, dropped)) {
+            json answer = renderingJson(*rendering);
+            answer["error"] = "fonttab does not accept this font, so it was not saved";
+            if (keptRendering->accepted) {
+                json names = json::array();
+                for (const Dropped& d : dropped)
+                    names.push_back(d.what);
+                answer["drops"] = std::move(names);
+            }
+            return sendJson(reply, 422, answer);
+        }
+        description = std::move(kept);
+        rendering = std::move(keptRendering);
     }
 
     std::lock_guard lock(session.mutex);
@@ -369,9 +313,11 @@ void postSave(EditSession& session, std::string_view text, EditReply& reply) {
         return sendError(reply, 500, reason);
     session.exists = true;
     session.bytes = description;
+    session.loaded = parseDocument(session.bytes);
     ++session.revision;
     json answer = renderingJson(*rendering);
     answer["revision"] = session.revision;
+    answer["font"] = documentToJson(session.loaded);
     sendJson(reply, 200, answer);
 }
 
@@ -406,6 +352,8 @@ std::string pageWithToken(std::string page, const std::string& token) {
 void answerRequest(EditSession& session, const EditRequest& request, EditReply& reply) {
     if (request.method == "GET" && request.path == "/api/font")
         return getFont(session, reply);
+    if (request.method == "POST" && request.path == "/api/read")
+        return postRead(session, request.body, reply);
     if (request.method == "POST" && request.path == "/api/render")
         return postRender(session, request.body, reply);
     if (request.method == "POST" && request.path == "/api/save")

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "edit_document.h"
 #include "font_table.h"
-#include "glyph_bitmap.h"
 
 namespace fonttab {
 
@@ -36,17 +36,6 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out);
 bool renderDescription(std::string_view text, const char* path, Rendering& out, std::FILE* table,
                        std::FILE* diagnostics);
 
-// The glyphs as the description writer takes them: a cell of 7 columns and the glyphs'
-// rows, every glyph's bitmap filling it.
-BitmapFont toBitmapFont(const DescriptionGlyphs& glyphs);
-
-// The page's JSON of a font: {"height": 0 to 255, "glyphs": [{"code": 0 to 127, "rows":
-// [0 to 127, at most 255 of them]}]}, each code at most once and one that a description
-// can hold, the leftmost pixel in bit 0.
-nlohmann::json glyphsToJson(const DescriptionGlyphs& glyphs);
-// Reads that JSON into glyphs; false with the reason when it is not of that shape.
-bool glyphsFromJson(const nlohmann::json& font, DescriptionGlyphs& glyphs, std::string& reason);
-
 // The file being edited and the bytes it held when it was last loaded or saved, against
 // which a save finds a change on disk.
 struct EditSession {
@@ -57,6 +46,7 @@ struct EditSession {
     bool exists = false;
     std::string bytes;
     std::uint64_t revision = 0; // counts the versions of the file this session has seen
+    Document loaded;            // bytes as the page gets them, whose lines a save keeps
 };
 
 // The most that the file may hold: far above the largest valid description (125 glyphs of

@@ -7,6 +7,7 @@
 #include <sys/signalfd.h>
 
 #include "command_line.h"
+#include "edit_file.h"
 #include "edit_server.h"
 #include "loopback_server.h"
 #include "text_helpers.h"
@@ -64,6 +65,11 @@ bool serve(const Options& options) {
 
     EditSession session;
     session.path = options.file;
+    std::string where;
+    if (!canSave(session.path, where)) {
+        complain(program, "%s: %s", quoteControlBytes(where).c_str(), std::strerror(errno));
+        return false;
+    }
     std::string reason;
     if (!loadSession(session, reason)) {
         complain(program, "%s: %s", quoteControlBytes(options.file).c_str(), reason.c_str());
@@ -76,7 +82,7 @@ bool serve(const Options& options) {
     }
     LoopbackServer server(session);
     if (!server.listen(options.port)) {
-        complain(program, "cannot listen on 127.0.0.1:%d", options.port);
+        complain(program, "cannot listen on 127.0.0.1:%d: %s", options.port, std::strerror(errno));
         return false;
     }
 

@@ -27,12 +27,14 @@ struct Options {
     int scale = defaultScale;
     const char* output = nullptr; // standard output
     const char* description = nullptr;
+    const char* text = nullptr; // no line of text
+    bool textOnly = false;
 };
 
 // The command line's grammar, whose options set options.
 Grammar grammar(Options& options) {
     return {program,
-            "usage: fonttab-sheet [--scale N] [-o FILE] DESCRIPTION\n",
+            "usage: fonttab-sheet [--scale N] [--text TEXT [--text-only]] [-o FILE] DESCRIPTION\n",
             "Draws the font description DESCRIPTION ('-' for standard input) as a PNG\n"
             "glyph sheet: the 128 codes in 8 rows of 16 cells.\n"
             "\n",
@@ -43,6 +45,14 @@ Grammar grammar(Options& options) {
                 decimalOption(
                     "scale", "N", "draw each glyph pixel as N by N pixels, 1 to 32 (default 4)",
                     options.scale, minScale, maxScale, "scale", "give an integer from %d to %d"),
+                {"text", 0, "TEXT",
+                 "draw TEXT in the font under the sheet; \\xHH is the code\n"
+                 "0xHH, \\\\ a backslash",
+                 [&options](const char* value, const char*) {
+                     options.text = value;
+                     return Parsed::more;
+                 }},
+                flagOption("text-only", "draw the text alone, without the sheet", options.textOnly),
                 {nullptr, 'o', "FILE", "write the PNG to FILE instead of standard output",
                  [&options](const char* value, const char*) {
                      options.output = std::strcmp(value, "-") == 0 ? nullptr : value;
@@ -78,19 +88,30 @@ bool drawSheet(const Options& options) {
     if (!read)
         return false;
 
-    SheetLayout layout = sheetLayout(glyphs->pixelHeight, options.scale);
+    std::string text = options.text ? textCodes(options.text) : std::string();
+    SheetLayout layout =
+        sheetLayout(glyphs->pixelHeight, options.scale, text.size(), options.textOnly);
     if (!fitsSheetLimit(layout)) {
+        int largest =
+            largestFittingScale(glyphs->pixelHeight, options.scale, text.size(), options.textOnly);
+        if (largest == 0) {
+            complain(program,
+                     "%s: the text of %zu codes is too long for a picture of at most %zu pixels "
+                     "each way",
+                     quoteControlBytes(name).c_str(), text.size(), maxSheetSide);
+            return false;
+        }
         complain(program,
                  "%s: at --scale %d the sheet would be %zu x %zu pixels, more than %zu each way; "
                  "--scale %d is the largest that fits",
                  quoteControlBytes(name).c_str(), options.scale, layout.width, layout.height,
-                 maxSheetSide, largestFittingScale(glyphs->pixelHeight, options.scale));
+                 maxSheetSide, largest);
         return false;
     }
 
     std::string reason;
     if (toStdout) {
-        if (writeSheetPng(stdout, *glyphs, layout, basic_8, reason))
+        if (writeSheetPng(stdout, *glyphs, layout, basic_8, reason, text))
             return true;
         complain(program, "standard output: %s", reason.c_str());
         return false;
@@ -101,7 +122,7 @@ bool drawSheet(const Options& options) {
         complain(program, "%s: %s", output.c_str(), quoteControlBytes(out.reason).c_str());
         return false;
     }
-    if (!writeSheetPng(out.file, *glyphs, layout, basic_8, reason)) {
+    if (!writeSheetPng(out.file, *glyphs, layout, basic_8, reason, text)) {
         complain(program, "%s: %s", output.c_str(), reason.c_str());
         return false;
     }
@@ -119,9 +140,14 @@ bool drawSheet(const Options& options) {
 int main(int argc, char* argv[]) {
     using namespace fonttab;
     Options options;
-    CommandLine line = readCommandLine(grammar(options), argc, argv);
+    Grammar rules = grammar(options);
+    CommandLine line = readCommandLine(rules, argc, argv);
     if (!line.run)
         return line.status;
+    if (options.textOnly && options.text == nullptr) {
+        complain(program, "option '--text-only' needs '--text'");
+        return usageError(rules);
+    }
     options.description = line.operand;
     if (!drawSheet(options))
         return 1;

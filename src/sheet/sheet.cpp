@@ -1,7 +1,9 @@
 #include "sheet.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "png_file.h"
@@ -45,7 +47,8 @@ void drawLabel(std::uint8_t* row, const LabelFont& labels, std::string_view text
 } // namespace
 
 // Labels are drawn at half the glyphs' scale, which keeps a column label within its cell.
-SheetLayout sheetLayout(std::uint8_t pixelHeight, int scale) {
+SheetLayout sheetLayout(std::uint8_t pixelHeight, int scale, std::size_t textLength,
+                        bool textOnly) {
     SheetLayout l{};
     l.scale = scale;
     l.labelScale = std::max(1, scale / 2);
@@ -60,27 +63,74 @@ SheetLayout sheetLayout(std::uint8_t pixelHeight, int scale) {
     l.gridTop = pad + labelHeight * labelScale + pad;
     l.width = l.gridLeft + columns * (l.cellWidth + 1) + 1 + pad;
     l.height = l.gridTop + cellRows * (l.cellHeight + 1) + 1 + pad;
+    l.grid = !textOnly;
+    l.textLength = textLength;
+    if (textLength == 0 && !textOnly)
+        return l;
+    // The line of text lies under the grid, aligned with it, or alone within the margin.
+    l.textLeft = textOnly ? pad : l.gridLeft;
+    l.textTop = textOnly ? pad : l.height;
+    std::size_t right = l.textLeft + textLength * glyphWidth * glyphScale + pad;
+    l.width = textOnly ? right : std::max(l.width, right);
+    l.height = l.textTop + rows * glyphScale + pad;
     return l;
+}
+
+std::string textCodes(std::string_view text) {
+    std::string codes;
+    auto hexDigit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            codes += '\\';
+            ++i;
+        } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+                   hexDigit(text[i + 2]) && hexDigit(text[i + 3])) {
+            codes += static_cast<char>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16));
+            i += 3;
+        } else {
+            codes += text[i];
+        }
+    }
+    return codes;
 }
 
 bool fitsSheetLimit(const SheetLayout& layout) {
     return layout.width <= maxSheetSide && layout.height <= maxSheetSide;
 }
 
-int largestFittingScale(std::uint8_t pixelHeight, int scale) {
+int largestFittingScale(std::uint8_t pixelHeight, int scale, std::size_t textLength,
+                        bool textOnly) {
     for (; scale >= minScale; --scale)
-        if (fitsSheetLimit(sheetLayout(pixelHeight, scale)))
+        if (fitsSheetLimit(sheetLayout(pixelHeight, scale, textLength, textOnly)))
             return scale;
     return 0;
 }
 
 void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout,
-                  const LabelFont& labels, std::size_t y, std::uint8_t* row) {
+                  const LabelFont& labels, std::size_t y, std::uint8_t* row,
+                  std::string_view text) {
     const std::size_t pitchX = layout.cellWidth + 1, pitchY = layout.cellHeight + 1;
     const auto scale = static_cast<std::size_t>(layout.scale);
     const auto labelScale = static_cast<std::size_t>(layout.labelScale);
     const std::size_t pad = padding(layout.labelScale);
     std::memset(row, shade::paper, layout.width);
+
+    std::size_t textRows = glyphs.pixelHeight == 0 ? 1 : glyphs.pixelHeight;
+    if (y >= layout.textTop && y < layout.textTop + textRows * scale &&
+        (layout.textLength > 0 || !layout.grid)) {
+        std::size_t glyphRow = (y - layout.textTop) / scale;
+        for (std::size_t i = 0; i < text.size() && i < layout.textLength; ++i) {
+            auto code = static_cast<unsigned char>(text[i]);
+            std::size_t x = layout.textLeft + i * glyphWidth * scale;
+            if (code >= sizeof glyphs.present || !glyphs.present[code])
+                std::memset(row + x, shade::missing, glyphWidth * scale);
+            else if (glyphRow < glyphs.pixelHeight)
+                drawBits(row, x, glyphs.rows[code][glyphRow], scale);
+        }
+        return;
+    }
+    if (!layout.grid)
+        return;
 
     for (std::size_t column = 0; column < columns; ++column) {
         std::size_t x = layout.gridLeft + 1 + column * pitchX +
@@ -123,18 +173,19 @@ struct Sheet {
     const DescriptionGlyphs& glyphs;
     const SheetLayout& layout;
     const LabelFont& labels;
+    std::string_view text;
 };
 
 void drawRow(void* context, std::size_t y, std::uint8_t* row) {
     const auto& sheet = *static_cast<const Sheet*>(context);
-    drawSheetRow(sheet.glyphs, sheet.layout, sheet.labels, y, row);
+    drawSheetRow(sheet.glyphs, sheet.layout, sheet.labels, y, row, sheet.text);
 }
 
 } // namespace
 
 bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
-                   const LabelFont& labels, std::string& reason) {
-    Sheet sheet{glyphs, layout, labels};
+                   const LabelFont& labels, std::string& reason, std::string_view text) {
+    Sheet sheet{glyphs, layout, labels, text};
     return writeGreyPng(out, static_cast<std::uint32_t>(layout.width),
                         static_cast<std::uint32_t>(layout.height), drawRow, &sheet, reason);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "font_table.h"
 
@@ -39,27 +40,41 @@ struct SheetLayout {
     std::size_t gridTop;    // the topmost grid line
     std::size_t width;
     std::size_t height;
+    bool grid;              // the labels and the grid are drawn; false for a text alone
+    std::size_t textLength; // codes in the line of text, 0 for none
+    std::size_t textLeft;   // the line's top left corner
+    std::size_t textTop;
 };
 
 // The layout of the sheet for glyphs of pixelHeight rows (0, no height line, is drawn as
-// 1) at scale, which is minScale to maxScale.
-SheetLayout sheetLayout(std::uint8_t pixelHeight, int scale);
+// 1) at scale, which is minScale to maxScale; with textLength codes of text, a line of them
+// under the grid, or alone with textOnly.
+SheetLayout sheetLayout(std::uint8_t pixelHeight, int scale, std::size_t textLength = 0,
+                        bool textOnly = false);
 
 // The sheet is at most maxSheetSide pixels each way.
 bool fitsSheetLimit(const SheetLayout& layout);
 
-// The largest scale up to scale at which the sheet for pixelHeight fits the limit; 0 when
-// none does.
-int largestFittingScale(std::uint8_t pixelHeight, int scale);
+// The largest scale up to scale at which the sheet for pixelHeight, and its text, fits the
+// limit; 0 when none does.
+int largestFittingScale(std::uint8_t pixelHeight, int scale, std::size_t textLength = 0,
+                        bool textOnly = false);
 
-// Draws row y of the sheet of glyphs into row, which holds layout.width pixels.
+// The codes of a text to draw in the font: its bytes, with "\xHH" for the byte 0xHH and
+// "\\" for a backslash; any other backslash stands for itself. fonttab-edit's preview reads its
+// text by the same rule.
+std::string textCodes(std::string_view text);
+
+// Draws row y of the sheet of glyphs, and of its line of text, into row, which holds
+// layout.width pixels. A code of the text without a glyph is drawn as on the grid.
 void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout,
-                  const LabelFont& labels, std::size_t y, std::uint8_t* row);
+                  const LabelFont& labels, std::size_t y, std::uint8_t* row,
+                  std::string_view text = {});
 
-// Writes the sheet of glyphs to out as an 8-bit grey PNG; false with the reason after a
-// failure. out is not flushed.
+// Writes the sheet of glyphs, with its text, to out as an 8-bit grey PNG; false with the
+// reason after a failure. out is not flushed.
 bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
-                   const LabelFont& labels, std::string& reason);
+                   const LabelFont& labels, std::string& reason, std::string_view text = {});
 
 } // namespace fonttab
 

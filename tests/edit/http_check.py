@@ -202,8 +202,52 @@ def run(fonttab, program, sample, scratch):
         run = subprocess.run([program, "--port", str(editor.port), path], capture_output=True,
                              text=True, timeout=10)
         check((run.returncode, run.stderr) ==
-              (1, f"fonttab-edit: cannot listen on 127.0.0.1:{editor.port}\n"),
+              (1, f"fonttab-edit: cannot listen on 127.0.0.1:{editor.port}: Address already in use\n"),
               f"a port in use: {run.returncode} {run.stderr!r}")
+        editor.stop()
+    rejected_file(program, sample, scratch)
+
+
+def rejected_file(program, sample, scratch):
+    """A file with a typo in glyph B loads whole; a save of it as it is asks to drop exactly
+    glyph B's block, and writes the rest byte for byte only with that confirmation."""
+    with open(sample, "rb") as f:
+        lines = f.read().split(b"\n")
+    typo = lines.index(b"B") + 3
+    lines[typo] = lines[typo][:6]
+    text = b"\n".join(lines)
+    path = os.path.join(scratch, "mid.txt")
+    with open(path, "wb") as f:
+        f.write(text)
+    block = b"\n".join(lines[typo - 3: typo + 6]) + b"\n"
+    with Editor(program, path) as editor:
+        status, loaded = editor.json("GET", "/api/font")
+        font = loaded["font"]
+        glyphs = {g["code"]: g["rows"] for g in font["glyphs"]}
+        check(not loaded["accepted"] and len(glyphs) == text.count(b"\n") // 9,
+              f"glyphs loaded of a rejected file: {len(glyphs)}")
+        check(glyphs[0x42][2] == lines[typo].decode() and font["texts"] == [],
+              f"the typo as loaded: {glyphs[0x42]}")
+        # Read again as the file it makes, the font is the font as loaded.
+        status, again = editor.json("POST", "/api/read", {"font": font})
+        check(status == 200 and again["font"] == font, f"the font read again: {status}")
+        first = text[: text.index(block)].count(b"\n") + 1
+        drops = [f"glyph block 0x42 'B' (lines {first} to {first + 8})"]
+        for what, confirm in (("no confirmation", None), ("another block", ["glyph block 0x41"]),
+                              ("more than what goes", drops * 2)):
+            body = {"font": font, "revision": loaded["revision"]}
+            if confirm:
+                body["drop"] = confirm
+            status, answer = editor.json("POST", "/api/save", body)
+            check(status == 422 and answer.get("drops") == drops,
+                  f"a save with {what}: {status} {answer.get('drops')}")
+        with open(path, "rb") as f:
+            check(f.read() == text, "a save without the right confirmation wrote the file")
+        status, answer = editor.json("POST", "/api/save", {"font": font, "drop": drops,
+                                                           "revision": loaded["revision"]})
+        with open(path, "rb") as f:
+            check(status == 200 and f.read() == text.replace(block, b""),
+                  f"the confirmed save did not write all but glyph B's block: {status}")
         editor.stop()
 
 

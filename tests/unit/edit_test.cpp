@@ -2,35 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "description_writer.h"
 #include "run_together.h"
 
 namespace {
 
-using fonttab::DescriptionGlyphs;
+using fonttab::Document;
+using fonttab::DocumentRow;
 
 struct Glyph {
     unsigned code;
     std::vector<std::uint8_t> rows;
 };
 
-std::unique_ptr<DescriptionGlyphs> makeGlyphs(std::uint8_t height, const std::vector<Glyph>& list) {
-    auto glyphs = std::make_unique<DescriptionGlyphs>();
-    glyphs->pixelHeight = height;
+Document makeDocument(std::uint8_t height, const std::vector<Glyph>& list) {
+    Document doc;
+    doc.height = height;
+    doc.heightLine = std::to_string(height);
     for (const Glyph& g : list) {
-        glyphs->present[g.code] = true;
-        for (std::size_t row = 0; row < g.rows.size(); ++row)
-            glyphs->rows[g.code][row] = g.rows[row];
+        auto& glyph = doc.glyphs.emplace_back();
+        glyph.code = g.code;
+        for (std::uint8_t bits : g.rows)
+            glyph.rows.push_back({DocumentRow::drawn, bits, {}});
     }
-    return glyphs;
+    return doc;
 }
 
 struct RoundTrip {
@@ -40,28 +44,32 @@ struct RoundTrip {
 };
 
 // Each pixel column alone and all together, the first and last codes, a blank glyph and the
-// largest height: what the page draws is what fonttab reads back from the description that
-// the writer makes of it, and what the page's JSON carries.
+// largest height: what the page draws is what fonttab reads back from the description made
+// of it, and what the page's JSON carries.
 class EditRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
 TEST_P(EditRoundTrip, DrawnGlyphsAreReadBack) {
     const RoundTrip& c = GetParam();
-    auto drawn = makeGlyphs(c.height, c.glyphs);
-    std::string text = fonttab::writeDescription(fonttab::toBitmapFont(*drawn));
+    Document drawn = makeDocument(c.height, c.glyphs);
+    std::string text = fonttab::composeDocument(drawn, Document{}, true, nullptr);
     auto read = std::make_unique<fonttab::Rendering>();
     ASSERT_TRUE(fonttab::renderDescription(text, "f.txt", *read));
     EXPECT_TRUE(read->accepted) << read->diagnostics;
     EXPECT_EQ(read->diagnostics, "");
     EXPECT_EQ(read->glyphs.pixelHeight, c.height);
-    EXPECT_EQ(std::memcmp(read->glyphs.present, drawn->present, sizeof drawn->present), 0);
-    EXPECT_EQ(std::memcmp(read->glyphs.rows, drawn->rows, sizeof drawn->rows), 0);
+    for (unsigned code = 0; code < 128; ++code) {
+        auto g = std::find_if(c.glyphs.begin(), c.glyphs.end(),
+                              [code](const Glyph& glyph) { return glyph.code == code; });
+        ASSERT_EQ(read->glyphs.present[code], g != c.glyphs.end()) << code;
+        for (std::size_t row = 0; g != c.glyphs.end() && row < c.height; ++row)
+            EXPECT_EQ(read->glyphs.rows[code][row], row < g->rows.size() ? g->rows[row] : 0);
+    }
 
-    auto fromJson = std::make_unique<DescriptionGlyphs>();
+    Document fromJson;
     std::string reason;
-    ASSERT_TRUE(fonttab::glyphsFromJson(fonttab::glyphsToJson(*drawn), *fromJson, reason))
+    ASSERT_TRUE(fonttab::documentFromJson(fonttab::documentToJson(drawn), fromJson, reason))
         << reason;
-    EXPECT_EQ(std::memcmp(fromJson->present, drawn->present, sizeof drawn->present), 0);
-    EXPECT_EQ(std::memcmp(fromJson->rows, drawn->rows, sizeof drawn->rows), 0);
+    EXPECT_EQ(fonttab::composeDocument(fromJson, Document{}, true, nullptr), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,6 +91,104 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+struct Mend {
+    const char* what;
+    const char* file;
+    void (*edit)(Document&);
+    const char* saved;                // the whole document composed after the edit
+    const char* kept;                 // what a save that drops keeps
+    std::vector<std::string> dropped; // and what it names
+};
+
+DocumentRow& row(Document& doc, unsigned code, std::size_t r) {
+    for (auto& g : doc.glyphs)
+        if (g.code == code)
+            return g.rows[r];
+    throw std::logic_error("no such glyph");
+}
+
+// Files that fonttab rejects, as the editor loads them and a user mends them: every line
+// of the file stays where it stood unless the edit changes it, in the file's own line ends;
+// a save that keeps only what fonttab reads names each glyph block and line that it leaves
+// out, by the lines of the file.
+class EditMend : public testing::TestWithParam<Mend> {};
+
+TEST_P(EditMend, KeepsEveryLineItDoesNotChange) {
+    const Mend& c = GetParam();
+    Document loaded = fonttab::parseDocument(c.file);
+    Document doc = loaded;
+    c.edit(doc);
+    EXPECT_EQ(fonttab::composeDocument(doc, loaded, true, nullptr), c.saved);
+    std::vector<fonttab::Dropped> dropped;
+    EXPECT_EQ(fonttab::composeDocument(doc, loaded, false, &dropped), c.kept);
+    std::vector<std::string> names;
+    for (const auto& d : dropped)
+        names.push_back(d.what);
+    EXPECT_EQ(names, c.dropped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditMend,
+    testing::Values(
+        Mend{"a typo mended as text, in CRLF lines",
+             "2\r\nA\r\n1.....1\r\n#..#..\r\nB\r\n##.....\r\n.......",
+             [](Document& doc) {
+                 ASSERT_EQ(row(doc, 'A', 1).kind, DocumentRow::text);
+                 EXPECT_EQ(row(doc, 'A', 1).line, "#..#..\r\n");
+                 row(doc, 'A', 1) = {DocumentRow::text, 0, "#..#..#"};
+             },
+             "2\r\nA\r\n1.....1\r\n#..#..#\r\nB\r\n##.....\r\n.......",
+             "2\r\nA\r\n1.....1\r\n#..#..#\r\nB\r\n##.....\r\n.......",
+             {}},
+        Mend{"a typo left, and a pixel drawn in the next glyph",
+             "2\nA\n1.....1\n#..#..\nB\n##.....\n.......\n",
+             [](Document& doc) { row(doc, 'B', 1).bits = 0x40; },
+             "2\nA\n1.....1\n#..#..\nB\n##.....\n......#\n",
+             "2\nB\n##.....\n......#\n",
+             {"glyph block 0x41 'A' (lines 2 to 4)"}},
+        Mend{"blocks one row short of the height, and the height mended",
+             "3\nA\n#......\n.#.....\nB\n..#....\n...#...\n",
+             [](Document& doc) {
+                 EXPECT_EQ(row(doc, 'A', 2).kind, DocumentRow::missing);
+                 doc.height = 2;
+                 doc.heightLine = "2";
+             },
+             "2\nA\n#......\n.#.....\nB\n..#....\n...#...\n",
+             "2\nA\n#......\n.#.....\nB\n..#....\n...#...\n",
+             {}},
+        Mend{"lines where no block can begin, and a block cut short by the next",
+             "1\nB\n#......\nA\n.#.....\n\nC\nD\n.......\n",
+             [](Document& doc) { EXPECT_EQ(doc.texts.size(), 1u); },
+             "1\nB\n#......\nA\n.#.....\n\nC\nD\n.......\n",
+             "1\nB\n#......\nD\n.......\n",
+             {"lines 4 to 6: 'A' and more", "glyph block 0x43 'C' (line 7)"}},
+        Mend{"a raised height: the last block gets its new rows, unless the file cut it short",
+             "1\nA\n#......\n",
+             [](Document& doc) {
+                 doc.height = 2;
+                 doc.heightLine = "2";
+             },
+             "2\nA\n#......\n.......\n",
+             "2\nA\n#......\n.......\n",
+             {}},
+        Mend{"a last block cut short by the end of the file stays as short",
+             "2\nA\n#......\n.#.....\nB\n#......\n",
+             [](Document&) {},
+             "2\nA\n#......\n.#.....\nB\n#......\n",
+             "2\nA\n#......\n.#.....\nB\n#......\n",
+             {}},
+        Mend{"a height line without a height, and a last line without its end",
+             "eight\nA\n#......\n#......\nB\n.......\n#......",
+             [](Document& doc) {
+                 EXPECT_FALSE(doc.heightRead);
+                 EXPECT_EQ(doc.height, 2);
+                 doc.glyphs.push_back({'C', {{DocumentRow::drawn, 0x7f, {}}}, {}});
+             },
+             "eight\nA\n#......\n#......\nB\n.......\n#......\nC\n#######\n.......\n",
+             "2\nA\n#......\n#......\nB\n.......\n#......\nC\n#######\n.......\n",
+             {"line 1: 'eight', written as '2'"}}),
+    [](const testing::TestParamInfo<Mend>& info) { return std::to_string(info.index); });
 
 // A rendering captures fonttab's output and diagnostics whole, and leaves the standard
 // streams to the program: nothing of it reaches them.
@@ -148,9 +254,9 @@ TEST(EditRendering, RenderingsAtOnceEachGetTheirOwn) {
         const char* path;
         std::string text;
     } fonts[] = {
-        {"tall.txt", fonttab::writeDescription(fonttab::toBitmapFont(*makeGlyphs(255, tall)))},
+        {"tall.txt", fonttab::composeDocument(makeDocument(255, tall), Document{}, true, nullptr)},
         // A row too long at the end, for a diagnostic.
-        {"d/low.txt", fonttab::writeDescription(fonttab::toBitmapFont(*makeGlyphs(200, low))) +
+        {"d/low.txt", fonttab::composeDocument(makeDocument(200, low), Document{}, true, nullptr) +
                           "\x7f\n########\n"},
     };
     std::unique_ptr<fonttab::Rendering> alone[2];

@@ -1,0 +1,454 @@
+#include "edit_document.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "description_writer.h"
+#include "font_table.h"
+#include "text_helpers.h"
+
+namespace fonttab {
+
+namespace {
+
+using nlohmann::json;
+
+// A line of the file as fonttab's line reader delivers it: its bytes, through its line
+// feed but never more than the reader's buffer takes (a longer line comes in pieces, each a
+// line of its own), and its text.
+struct Line {
+    std::string_view bytes;
+    std::string_view text; // up to the first carriage return, line feed or NUL
+};
+
+std::vector<Line> splitLines(std::string_view text) {
+    std::vector<Line> lines;
+    while (!text.empty()) {
+        std::size_t end = std::min(text.find('\n'), lineSize - 2) + 1;
+        end = std::min(end, text.size());
+        Line l;
+        l.bytes = text.substr(0, end);
+        l.text = l.bytes.substr(0, l.bytes.find_first_of(std::string_view("\r\n\0", 3)));
+        lines.push_back(l);
+        text.remove_prefix(end);
+    }
+    return lines;
+}
+
+// The code of a line that may begin a glyph block after one of prevCode.
+std::optional<unsigned> charLineCode(const Line& l, unsigned prevCode) {
+    if (l.text.size() != 1)
+        return std::nullopt;
+    auto code = static_cast<unsigned char>(l.text[0]);
+    if (code > 0x7f || code <= prevCode)
+        return std::nullopt;
+    return code;
+}
+
+// Whether bytes are one line that fonttab reads as a row.
+bool isRow(std::string_view line) {
+    std::vector<Line> lines = splitLines(line);
+    return lines.size() == 1 && lines[0].text.size() == 7;
+}
+
+// The line without its line end, a line feed or a carriage return and a line feed, as the
+// page shows a line of text; a line without a line feed has no end to take off.
+std::string_view withoutEnd(std::string_view bytes) {
+    if (bytes.empty() || bytes.back() != '\n')
+        return bytes;
+    bytes.remove_suffix(1);
+    if (!bytes.empty() && bytes.back() == '\r')
+        bytes.remove_suffix(1);
+    return bytes;
+}
+
+// The rows a block seems to have when the height line gives none: the lines between the
+// first two character lines, or the sample font's 8.
+std::uint8_t guessHeight(const std::vector<Line>& lines) {
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        auto first = charLineCode(lines[i], 0);
+        if (!first)
+            continue;
+        for (std::size_t j = i + 1; j < lines.size() && j - i - 1 <= 255; ++j)
+            if (charLineCode(lines[j], *first))
+                return j - i - 1 == 0 ? 8 : static_cast<std::uint8_t>(j - i - 1);
+        break;
+    }
+    return 8;
+}
+
+} // namespace
+
+Document parseDocument(std::string_view text) {
+    Document doc;
+    std::vector<Line> lines = splitLines(text);
+    if (lines.empty())
+        return doc;
+    doc.empty = false;
+    if (lines[0].bytes.size() >= 2 && lines[0].bytes.substr(lines[0].bytes.size() - 2) == "\r\n")
+        doc.lineEnd = "\r\n";
+    doc.heightLine = withoutEnd(lines[0].bytes);
+    doc.heightEnd = lines[0].bytes.substr(doc.heightLine.size());
+    std::string heightText(lines[0].text);
+    std::uint8_t read = detail::parseHeight(heightText.c_str());
+    doc.heightRead = read != 0;
+    doc.height = doc.heightRead ? read : guessHeight(lines);
+
+    unsigned prevCode = 0;
+    std::size_t i = 1;
+    while (i < lines.size()) {
+        if (auto code = charLineCode(lines[i], prevCode)) {
+            DocumentGlyph& g = doc.glyphs.emplace_back();
+            g.code = *code;
+            g.charLine = lines[i++].bytes;
+            for (unsigned r = 0; r < doc.height && i < lines.size(); ++r) {
+                const Line& l = lines[i];
+                DocumentRow& row = g.rows.emplace_back();
+                if (l.text.size() == 7) {
+                    char value[8];
+                    std::memcpy(value, l.text.data(), 7);
+                    value[7] = '\0';
+                    row.bits = static_cast<std::uint8_t>(detail::rowValue(value, 7));
+                } else if (charLineCode(l, g.code)) {
+                    // The next block begins early: the rest of this one has no lines.
+                    g.rows.pop_back();
+                    g.rows.resize(doc.height, DocumentRow{DocumentRow::missing, 0, {}});
+                    break;
+                } else {
+                    row.kind = DocumentRow::text;
+                }
+                row.line = l.bytes;
+                ++i;
+            }
+            prevCode = g.code;
+            continue;
+        }
+        DocumentText& t = doc.texts.emplace_back();
+        t.after = prevCode;
+        t.firstLine = i + 1;
+        while (i < lines.size() && !charLineCode(lines[i], prevCode))
+            t.lines += lines[i++].bytes;
+    }
+    return doc;
+}
+
+namespace {
+
+// Whether text ends inside a line that the reader would go on with: bytes after its last
+// line feed that do not fill whole pieces.
+bool endsInsideLine(std::string_view text) {
+    std::size_t start = text.rfind('\n');
+    std::size_t tail = text.size() - (start == std::string_view::npos ? 0 : start + 1);
+    return tail % (lineSize - 1) != 0;
+}
+
+// Appends bytes, whole lines but perhaps the last, to text; a line that ended the file
+// without its end gets one first.
+void appendLines(std::string& text, std::string_view bytes, const std::string& lineEnd) {
+    if (!bytes.empty() && endsInsideLine(text))
+        text += lineEnd;
+    text += bytes;
+}
+
+// The composition's output, and the line numbers of what it writes, counted as fonttab
+// counts lines and as if everything were kept.
+class Composer {
+  public:
+    Composer(const std::string& lineEnd, bool keepAll) : lineEnd_(lineEnd), keepAll_(keepAll) {}
+
+    // Appends bytes when keep is true; counts their lines either way.
+    void write(std::string_view bytes, bool keep) {
+        if (bytes.empty())
+            return;
+        if (column_ > 0) { // a line end comes first
+            ++line_;
+            column_ = 0;
+        }
+        for (char c : bytes)
+            if (c == '\n' || ++column_ == lineSize - 1) {
+                ++line_;
+                column_ = 0;
+            }
+        if (keep || keepAll_)
+            appendLines(out_, bytes, lineEnd_);
+    }
+    // The number of the line that the next write begins.
+    std::size_t nextLine() const {
+        return line_ + (column_ > 0 ? 2 : 1);
+    }
+    std::string take() {
+        return std::move(out_);
+    }
+
+  private:
+    const std::string& lineEnd_;
+    bool keepAll_;
+    std::string out_;
+    std::size_t line_ = 0;   // whole lines counted
+    std::size_t column_ = 0; // bytes of the line after them
+};
+
+std::string inQuotes(std::string_view line) {
+    return "'" + std::string(line) + "'";
+}
+
+std::string linesName(std::size_t first, std::size_t last) {
+    if (first == last)
+        return "line " + std::to_string(first);
+    return "lines " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// The bytes of row r of glyph g, as loaded where the row is the one loaded there.
+std::string rowBytes(const std::string& lineEnd, const DocumentGlyph* loaded,
+                     const DocumentRow& row, std::size_t r) {
+    const DocumentRow* was = loaded && r < loaded->rows.size() ? &loaded->rows[r] : nullptr;
+    if (row.kind == DocumentRow::missing)
+        return {};
+    if (row.kind == DocumentRow::drawn) {
+        if (was && was->kind == DocumentRow::drawn && was->bits == row.bits)
+            return was->line;
+        return descriptionRow(row.bits) + lineEnd;
+    }
+    std::string_view text = withoutEnd(row.line);
+    if (was && was->kind == DocumentRow::text && withoutEnd(was->line) == text)
+        return was->line;
+    return std::string(text) + lineEnd;
+}
+
+} // namespace
+
+std::string composeDocument(const Document& doc, const Document& loaded, bool keepAll,
+                            std::vector<Dropped>* dropped) {
+    // An empty file that stays empty is written as it was.
+    if (doc.heightLine.empty() && doc.glyphs.empty() && doc.texts.empty() && loaded.empty)
+        return {};
+    const std::string& lineEnd = loaded.empty ? doc.lineEnd : loaded.lineEnd;
+    Composer out(lineEnd, keepAll);
+    std::string height = std::to_string(doc.height);
+    // An empty height line is kept only where the file has one: a new font gets its height.
+    bool same = !loaded.empty && doc.heightLine == loaded.heightLine;
+    const std::string& heightEnd = same ? loaded.heightEnd : lineEnd;
+    std::string heightText =
+        doc.heightLine.substr(0, doc.heightLine.find_first_of(std::string_view("\r\0", 2)));
+    // The reader takes the line whole only when it and its end fit its buffer.
+    bool heightKept = detail::parseHeight(heightText.c_str()) == doc.height && doc.height != 0 &&
+                      doc.heightLine.size() + heightEnd.size() <= lineSize - 1;
+    if (heightKept || (keepAll && (same || !doc.heightLine.empty()))) {
+        out.write(doc.heightLine + heightEnd, true);
+    } else {
+        if (dropped && (same || !doc.heightLine.empty()))
+            dropped->push_back(
+                {"line 1: " + inQuotes(doc.heightLine) + ", written as " + inQuotes(height)});
+        out.write(height + lineEnd, true);
+    }
+
+    std::array<const DocumentGlyph*, 128> was{};
+    for (const DocumentGlyph& g : loaded.glyphs)
+        was[g.code] = &g;
+    std::size_t t = 0;
+    auto writeTexts = [&](unsigned before) {
+        for (; t < doc.texts.size() && doc.texts[t].after < before; ++t) {
+            const std::string& lines = doc.texts[t].lines;
+            if (lines.empty())
+                continue;
+            std::size_t first = out.nextLine();
+            out.write(lines, false);
+            if (!dropped || keepAll)
+                continue;
+            std::size_t last = out.nextLine() - 1;
+            std::string_view shown =
+                withoutEnd(std::string_view(lines).substr(0, lines.find('\n') + 1));
+            dropped->push_back({linesName(first, std::max(first, last)) + ": " + inQuotes(shown) +
+                                (last > first ? " and more" : "")});
+        }
+    };
+    for (std::size_t k = 0; k < doc.glyphs.size(); ++k) {
+        const DocumentGlyph& g = doc.glyphs[k];
+        writeTexts(g.code);
+        const DocumentGlyph* loadedGlyph = was[g.code];
+        bool drawable = true;
+        std::string block = loadedGlyph ? loadedGlyph->charLine
+                                        : std::string(1, static_cast<char>(g.code)) + lineEnd;
+        bool last = k + 1 == doc.glyphs.size() && t == doc.texts.size();
+        for (std::size_t r = 0; r < doc.height; ++r) {
+            DocumentRow clear;
+            const DocumentRow& row = r < g.rows.size() ? g.rows[r] : clear;
+            // The last block of a file may end early; its rows beyond stay unwritten while
+            // they stay clear.
+            if (last && loadedGlyph && r >= loadedGlyph->rows.size() &&
+                loadedGlyph->rows.size() < loaded.height &&
+                std::all_of(g.rows.begin() + std::min(r, g.rows.size()), g.rows.end(),
+                            [](const DocumentRow& rest) {
+                                return rest.kind == DocumentRow::drawn && rest.bits == 0;
+                            }))
+                break;
+            std::string bytes = rowBytes(lineEnd, loadedGlyph, row, r);
+            drawable = drawable && isRow(bytes);
+            appendLines(block, bytes, lineEnd);
+        }
+        std::size_t first = out.nextLine();
+        out.write(block, drawable);
+        if (dropped && !drawable && !keepAll)
+            dropped->push_back({"glyph block " + codeName(g.code) + " (" +
+                                linesName(first, out.nextLine() - 1) + ")"});
+    }
+    writeTexts(256);
+    return out.take();
+}
+
+namespace {
+
+// Bytes as JSON text: each byte is the code point of its value, so that any bytes, also
+// those of no UTF-8 text, come back from the page as they were.
+std::string bytesToJson(std::string_view bytes) {
+    std::string text;
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xc0 | b >> 6);
+            text += static_cast<char>(0x80 | (b & 0x3f));
+        }
+    }
+    return text;
+}
+
+// The bytes of JSON text, which is valid UTF-8: a code point to U+00FF is that byte, a
+// higher one stays UTF-8.
+std::string bytesFromJson(const std::string& text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto b = static_cast<unsigned char>(text[i]);
+        if ((b == 0xc2 || b == 0xc3) && i + 1 < text.size()) {
+            bytes += static_cast<char>((b & 0x03) << 6 | (text[i + 1] & 0x3f));
+            ++i;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
+}
+
+bool smallNumber(const json& value, unsigned most) {
+    return value.is_number_unsigned() && value.get<std::uint64_t>() <= most;
+}
+
+} // namespace
+
+json documentToJson(const Document& doc) {
+    json glyphs = json::array();
+    for (const DocumentGlyph& g : doc.glyphs) {
+        json rows = json::array();
+        for (const DocumentRow& row : g.rows) {
+            if (row.kind == DocumentRow::drawn)
+                rows.push_back(row.bits);
+            else if (row.kind == DocumentRow::text)
+                rows.push_back(bytesToJson(withoutEnd(row.line)));
+            else
+                rows.push_back(nullptr);
+        }
+        glyphs.push_back({{"code", g.code}, {"rows", std::move(rows)}});
+    }
+    json texts = json::array();
+    for (const DocumentText& t : doc.texts)
+        texts.push_back(
+            {{"after", t.after}, {"text", bytesToJson(t.lines)}, {"line", t.firstLine}});
+    return {{"height", doc.height},
+            {"heightLine", bytesToJson(doc.heightLine)},
+            {"heightRead", doc.heightRead},
+            {"glyphs", std::move(glyphs)},
+            {"texts", std::move(texts)}};
+}
+
+bool documentFromJson(const json& font, Document& doc, std::string& reason) {
+    doc = Document{};
+    doc.empty = false;
+    auto height = font.is_object() ? font.find("height") : font.end();
+    if (!font.is_object() || height == font.end() || !smallNumber(*height, 255)) {
+        reason = "the font needs a height from 0 to 255";
+        return false;
+    }
+    doc.height = height->get<std::uint8_t>();
+    doc.heightLine = std::to_string(doc.height);
+    if (auto line = font.find("heightLine"); line != font.end()) {
+        if (!line->is_string() ||
+            line->get_ref<const std::string&>().find('\n') != std::string::npos) {
+            reason = "the height line needs to be one line of text";
+            return false;
+        }
+        doc.heightLine = bytesFromJson(line->get<std::string>());
+    }
+    auto list = font.find("glyphs");
+    if (list == font.end() || !list->is_array()) {
+        reason = "the font needs a list of glyphs";
+        return false;
+    }
+    std::array<bool, 128> seen{};
+    for (const json& glyph : *list) {
+        auto code = glyph.is_object() ? glyph.find("code") : glyph.end();
+        if (!glyph.is_object() || code == glyph.end() || !smallNumber(*code, 127)) {
+            reason = "a glyph needs a code from 0 to 127";
+            return false;
+        }
+        // The description would have no place for such a glyph: refused, not lost.
+        if (!describable(code->get<unsigned>())) {
+            reason = "a description cannot hold a glyph for " + codeHex(code->get<unsigned>());
+            return false;
+        }
+        DocumentGlyph& g = doc.glyphs.emplace_back();
+        g.code = code->get<unsigned>();
+        if (seen[g.code]) {
+            reason = "two glyphs have the code " + codeHex(g.code);
+            return false;
+        }
+        seen[g.code] = true;
+        auto rows = glyph.find("rows");
+        if (rows == glyph.end() || !rows->is_array() || rows->size() > 255) {
+            reason = "glyph " + codeHex(g.code) + " needs a list of at most 255 rows";
+            return false;
+        }
+        for (const json& value : *rows) {
+            DocumentRow& row = g.rows.emplace_back();
+            if (value.is_null()) {
+                row.kind = DocumentRow::missing;
+            } else if (value.is_string() &&
+                       value.get_ref<const std::string&>().find('\n') == std::string::npos) {
+                row.kind = DocumentRow::text;
+                row.line = bytesFromJson(value.get<std::string>());
+            } else if (smallNumber(value, 0x7f)) {
+                row.bits = value.get<std::uint8_t>();
+            } else {
+                reason = "a row of glyph " + codeHex(g.code) +
+                         " is neither from 0 to 127 nor a line of text";
+                return false;
+            }
+        }
+    }
+    std::sort(doc.glyphs.begin(), doc.glyphs.end(),
+              [](const DocumentGlyph& a, const DocumentGlyph& b) { return a.code < b.code; });
+    if (auto texts = font.find("texts"); texts != font.end()) {
+        if (!texts->is_array()) {
+            reason = "the texts need to be a list";
+            return false;
+        }
+        for (const json& t : *texts) {
+            auto after = t.is_object() ? t.find("after") : t.end();
+            auto lines = t.is_object() ? t.find("text") : t.end();
+            if (!t.is_object() || after == t.end() || !smallNumber(*after, 127) ||
+                lines == t.end() || !lines->is_string()) {
+                reason = "a text needs the code it follows, 0 to 127, and its lines";
+                return false;
+            }
+            doc.texts.push_back(
+                {after->get<unsigned>(), bytesFromJson(lines->get<std::string>()), 0});
+        }
+        std::stable_sort(
+            doc.texts.begin(), doc.texts.end(),
+            [](const DocumentText& a, const DocumentText& b) { return a.after < b.after; });
+    }
+    return true;
+}
+
+} // namespace fonttab

@@ -1,0 +1,77 @@
+// The file as fonttab-edit holds it: every glyph block of a description, also of one that
+// fonttab rejects, with the rows that cannot be drawn kept as text, and every other line
+// kept where it stands; and the description made of it again, byte for byte where nothing
+// changed.
+#ifndef FONTTAB_EDIT_DOCUMENT_H
+#define FONTTAB_EDIT_DOCUMENT_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fonttab {
+
+// One row line of a glyph block: a row that the page draws, a line that is no row (kept as
+// its text, without its line end), or no line at all (a block that ends early).
+struct DocumentRow {
+    enum Kind : std::uint8_t { drawn, text, missing };
+    Kind kind = drawn;
+    std::uint8_t bits = 0; // drawn: the leftmost pixel in bit 0
+    std::string line;      // text: the line; as loaded, any kind: the bytes with the line end
+};
+
+struct DocumentGlyph {
+    unsigned code = 0;
+    std::vector<DocumentRow> rows; // one for each row of the height, or fewer
+    std::string charLine;          // as loaded: the character line's bytes with its end
+};
+
+// Lines that stand where no glyph block can begin, kept as their bytes with their ends;
+// they follow the height line (after 0) or the glyph block of code after.
+struct DocumentText {
+    unsigned after = 0;
+    std::string lines;
+    std::size_t firstLine = 0; // as loaded, from 1
+};
+
+struct Document {
+    bool empty = true;                 // the file has no line at all
+    std::string heightLine;            // its first line, without its line end
+    std::uint8_t height = 8;           // what the page draws: the height line's, or a guess
+    bool heightRead = false;           // fonttab reads a height from heightLine
+    std::vector<DocumentGlyph> glyphs; // by ascending code, each code once
+    std::vector<DocumentText> texts;   // in the order of the file
+    std::string lineEnd = "\n";        // the file's own, for the lines written anew
+    std::string heightEnd;             // the height line's end as loaded
+};
+
+// Reads text into the document that keeps all of it: composing it again gives text.
+Document parseDocument(std::string_view text);
+
+// What a composition leaves out when only what fonttab can read is kept: a glyph block with
+// a row that is no row, or lines that stand where no block can begin; named by its lines.
+struct Dropped {
+    std::string what; // "glyph block 0x42 'B' (lines 20 to 28)", "line 30: 'xyz'"
+};
+
+// The description of doc; where a line is what loaded holds for the same place, its bytes
+// are loaded's. With keepAll false, the glyph blocks and lines that fonttab cannot read
+// are left out and named in dropped.
+std::string composeDocument(const Document& doc, const Document& loaded, bool keepAll,
+                            std::vector<Dropped>* dropped);
+
+// The page's JSON of a document: {"height": 0 to 255, "heightLine": text, "glyphs":
+// [{"code": 1 to 127, "rows": [0 to 127, or a line's text, or null for no line; at most
+// 255]}], "texts": [{"after": 0 to 127, "text": lines}]}. The height line and the texts
+// may be left out of what the page sends.
+nlohmann::json documentToJson(const Document& doc);
+// Reads that JSON into doc; false with the reason when it is not of that shape.
+bool documentFromJson(const nlohmann::json& font, Document& doc, std::string& reason);
+
+} // namespace fonttab
+
+#endif

@@ -1,0 +1,49 @@
+// Feeds arbitrary bytes to fonttab-edit as a file and checks that nothing is lost: the
+// document made of them, also through the page's JSON, composes back to the same bytes;
+// and what a save keeps when it drops what fonttab cannot read is a description that
+// fonttab reads without a diagnostic, and is all of it when fonttab accepted the bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "edit/edit_document.h"
+#include "edit/edit_server.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::string& got) {
+    std::fprintf(stderr, "invariant broken: %s\n--- got:\n%s\n", what, got.c_str());
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    fonttab::Document loaded = fonttab::parseDocument(bytes);
+    std::string again = fonttab::composeDocument(loaded, loaded, true, nullptr);
+    if (again != bytes)
+        fail("the document composes to other bytes", again);
+    fonttab::Document fromPage;
+    std::string reason;
+    if (!fonttab::documentFromJson(fonttab::documentToJson(loaded), fromPage, reason))
+        fail("the page's JSON of the document is refused", reason);
+    again = fonttab::composeDocument(fromPage, loaded, true, nullptr);
+    if (again != bytes)
+        fail("the document through the page's JSON composes to other bytes", again);
+
+    std::vector<fonttab::Dropped> dropped;
+    std::string kept = fonttab::composeDocument(fromPage, loaded, false, &dropped);
+    auto whole = std::make_unique<fonttab::Rendering>();
+    auto part = std::make_unique<fonttab::Rendering>();
+    if (!fonttab::renderDescription(bytes, "fuzz.txt", *whole) ||
+        !fonttab::renderDescription(kept, "fuzz.txt", *part))
+        fail("no rendering", "");
+    if (loaded.height != 0 && (!part->accepted || !part->diagnostics.empty()))
+        fail("what a save keeps is no description that fonttab accepts", kept + part->diagnostics);
+    if (whole->accepted && loaded.heightRead && (kept != bytes || !dropped.empty()))
+        fail("a save of an accepted file drops something", kept);
+    return 0;
+}
