@@ -137,13 +137,16 @@ bool fail(OutputFile& out, const std::string& what, bool withErrno = true) {
     return false;
 }
 
-// The directory that holds path's last component.
+} // namespace
+
 std::string directoryOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+namespace {
 
 // Follows the symbolic links of the last component of out.target to where they end, which
 // need not exist yet; as bounded as the system's own resolution.
@@ -242,13 +245,23 @@ bool openTemporary(OutputFile& out, const struct stat* existing, bool inPlace) {
             close(fd);
             return fail(out, "cannot give the temporary file in " + dir + " its mode");
         }
-        out.keptMode = static_cast<int>(existing->st_mode & 07777);
     }
+    if (existing != nullptr)
+        out.keptMode = static_cast<int>(existing->st_mode & 07777);
     if ((out.file = fdopen(fd, "w+b")) == nullptr) {
         close(fd);
         return fail(out, "");
     }
     return true;
+}
+
+// Gives fd the replaced file's set-user-ID and set-group-ID bits again once every byte is
+// written into it, since a write by a user who may not keep them clears them; true when
+// there are none to give.
+bool keepSpecialBits(const OutputFile& out, int fd) {
+    if (out.keptMode < 0 || (out.keptMode & (S_ISUID | S_ISGID)) == 0)
+        return true;
+    return fchmod(fd, static_cast<mode_t>(out.keptMode)) == 0;
 }
 
 // Copies the file from, whose bytes are all written, over the file to in place, and cuts
@@ -368,10 +381,8 @@ bool commitOutputFile(OutputFile& out) {
     bool written = std::fflush(file) == 0 && !std::ferror(file);
     // Its bytes on the disk before its name is: a crash after the rename keeps the old file
     // or the whole new one, never an empty one. A copy in place needs them only readable.
-    // A write by a user who may not keep them clears the set-user-ID and set-group-ID bits:
-    // given again once every byte is written.
-    if (written && out.keptMode >= 0 && (out.keptMode & (S_ISUID | S_ISGID)) != 0)
-        written = fchmod(fileno(file), static_cast<mode_t>(out.keptMode)) == 0;
+    if (written && out.inPlace < 0)
+        written = keepSpecialBits(out, fileno(file));
     if (written && !out.tempPath.empty() && out.inPlace < 0)
         written = fsync(fileno(file)) == 0;
     if (written && out.inPlace >= 0) {
@@ -388,6 +399,9 @@ bool commitOutputFile(OutputFile& out) {
             return fail(out, begun ? "its new content is written in place only in part" : "");
         }
         std::fclose(file); // only read: the target holds its bytes now
+        // Its owner's write cleared them; anyone else's loses them, as the system means.
+        if (!keepSpecialBits(out, out.inPlace) && errno != EPERM)
+            return fail(out, "its new content is written, but not its mode");
         int closed = close(out.inPlace);
         out.inPlace = -1;
         if (closed != 0)

@@ -25,7 +25,7 @@ struct OutputFile {
     std::string target;   // the file written: path with its symbolic links followed
     std::string tempPath; // empty when the target is written through
     std::FILE* file = nullptr;
-    int inPlace = -1; // the target of several hard links, open to be written over
+    int inPlace = -1;  // the target of several hard links, open to be written over
     int keptMode = -1; // the replaced file's permission bits, given again once written
     // The reason for the last failure, for a message after path: the system's text for
     // errno, after what failed when that is not the path itself ("cannot create a temporary
@@ -51,9 +51,12 @@ bool writeOutputFile(OutputFile& out, std::string_view text);
 // Closes the file, every write checked, and renames the temporary file onto the target, or
 // copies it into a target of several hard links; false with errno and out.reason set, and
 // then the temporary file is gone. A failure leaves the target as it was, except a failure
-// of the copy itself once it has begun (space for it is reserved first), which the reason
-// says.
+// of the copy itself once it has begun (space for it is reserved first), or of the mode
+// given again after it, which the reason says.
 bool commitOutputFile(OutputFile& out);
+
+// The directory that holds path's last component: "." for a bare name, "/" at the root.
+std::string directoryOf(const std::string& path);
 
 } // namespace fonttab
 

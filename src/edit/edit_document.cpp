@@ -22,16 +22,20 @@ struct Line {
     std::string_view text; // up to the first carriage return, line feed or NUL
 };
 
+// The first line of text, which is not empty.
+Line firstLine(std::string_view text) {
+    std::size_t end = std::min(text.find('\n'), lineSize - 2) + 1;
+    Line l;
+    l.bytes = text.substr(0, std::min(end, text.size()));
+    l.text = l.bytes.substr(0, l.bytes.find_first_of(std::string_view("\r\n\0", 3)));
+    return l;
+}
+
 std::vector<Line> splitLines(std::string_view text) {
     std::vector<Line> lines;
     while (!text.empty()) {
-        std::size_t end = std::min(text.find('\n'), lineSize - 2) + 1;
-        end = std::min(end, text.size());
-        Line l;
-        l.bytes = text.substr(0, end);
-        l.text = l.bytes.substr(0, l.bytes.find_first_of(std::string_view("\r\n\0", 3)));
-        lines.push_back(l);
-        text.remove_prefix(end);
+        lines.push_back(firstLine(text));
+        text.remove_prefix(lines.back().bytes.size());
     }
     return lines;
 }
@@ -48,8 +52,10 @@ std::optional<unsigned> charLineCode(const Line& l, unsigned prevCode) {
 
 // Whether bytes are one line that fonttab reads as a row.
 bool isRow(std::string_view line) {
-    std::vector<Line> lines = splitLines(line);
-    return lines.size() == 1 && lines[0].text.size() == 7;
+    if (line.empty())
+        return false;
+    Line first = firstLine(line);
+    return first.bytes.size() == line.size() && first.text.size() == 7;
 }
 
 // The line without its line end, a line feed or a carriage return and a line feed, as the

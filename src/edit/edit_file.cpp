@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "output_file.h"
+
 namespace fonttab {
 
 bool canSave(const std::string& path, std::string& where) {
-    std::size_t slash = path.rfind('/');
-    where = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    where = directoryOf(path);
     // A save writes a new file beside path and renames it, or writes through path itself
     // where that cannot be (a FIFO, a device, or a file in a directory it may not change).
     struct stat st;

@@ -180,7 +180,6 @@ bool requestFont(std::string_view text, EditReply& reply, json& body, Document& 
 }
 
 void getFont(EditSession& session, EditReply& reply) {
-    std::lock_guard lock(session.mutex);
     std::string reason;
     if (!loadSession(session, reason))
         return sendError(reply, 500, session.path + ": " + reason);
@@ -208,10 +207,7 @@ bool renderRequest(EditSession& session, std::string_view text, EditReply& reply
                    Document& doc, Rendering& rendering, std::string& description) {
     if (!requestFont(text, reply, body, doc))
         return false;
-    {
-        std::lock_guard lock(session.mutex);
-        description = composeDocument(doc, session.loaded, true, nullptr);
-    }
+    description = composeDocument(doc, session.loaded, true, nullptr);
     if (renderDescription(description, session.path.c_str(), rendering))
         return true;
     sendError(reply, 500, std::strerror(errno));
@@ -234,7 +230,6 @@ void postRead(EditSession& session, std::string_view text, EditReply& reply) {
     Document doc;
     if (!requestFont(text, reply, body, doc))
         return;
-    std::lock_guard lock(session.mutex);
     sendJson(reply, 200,
              {{"font", documentToJson(
                            parseDocument(composeDocument(doc, session.loaded, true, nullptr)))}});
@@ -273,11 +268,7 @@ void postSave(EditSession& session, std::string_view text, EditReply& reply) {
         return;
     if (!rendering->accepted) {
         std::vector<Dropped> dropped;
-        std::string kept;
-        {
-            std::lock_guard lock(session.mutex);
-            kept = composeDocument(doc, session.loaded, false, &dropped);
-        }
+        std::string kept = composeDocument(doc, session.loaded, false, &dropped);
         auto keptRendering = std::make_unique<Rendering>();
         if (!renderDescription(kept, session.path.c_str(), *keptRendering))
             return sendError(reply, 500, std::strerror(errno));
@@ -296,7 +287,6 @@ void postSave(EditSession& session, std::string_view text, EditReply& reply) {
         rendering = std::move(keptRendering);
     }
 
-    std::lock_guard lock(session.mutex);
     bool exists = false;
     std::string bytes, reason;
     if (!readWholeFile(session.path, exists, bytes, reason))

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -42,7 +41,6 @@ struct EditSession {
     std::string path;
     std::string token; // at least 128 random bits, in hexadecimal
     int port = 0;
-    std::mutex mutex; // guards the rest
     bool exists = false;
     std::string bytes;
     std::uint64_t revision = 0; // counts the versions of the file this session has seen
@@ -81,6 +79,7 @@ struct EditReply {
 
 // Answers request from the page's files and the session's routes, a fixed set: no path
 // leads to any other file. The page carries the session's token for the page's requests.
+// One request of a session at a time: the server answers them in its one thread.
 void answerRequest(EditSession& session, const EditRequest& request, EditReply& reply);
 
 } // namespace fonttab

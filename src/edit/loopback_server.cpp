@@ -284,11 +284,10 @@ bool LoopbackServer::refuse(MHD_Connection* connection, const char* url, const c
             return true;
         }
     } else {
-        std::string cookie = "fonttab-edit-" + std::to_string(session_.port);
         const char* query = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "token");
         setCookie = query != nullptr && sameSecret(query, session_.token);
         if (!setCookie &&
-            !sameSecret(cookieValue(header(connection, MHD_HTTP_HEADER_COOKIE), cookie),
+            !sameSecret(cookieValue(header(connection, MHD_HTTP_HEADER_COOKIE), cookieName()),
                         session_.token)) {
             refusal(reply, 403,
                     "fonttab-edit: open the address with the token that fonttab-edit printed\n");
@@ -327,9 +326,8 @@ bool LoopbackServer::send(MHD_Connection* connection, const EditReply& reply, bo
     if (close)
         added = added && MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     if (setCookie) {
-        // One cookie per port: editors on two ports of the same host keep theirs apart.
-        std::string cookie = "fonttab-edit-" + std::to_string(session_.port) + "=" +
-                             session_.token + "; Path=/; HttpOnly; SameSite=Strict";
+        std::string cookie =
+            cookieName() + "=" + session_.token + "; Path=/; HttpOnly; SameSite=Strict";
         added =
             added && MHD_add_response_header(response, MHD_HTTP_HEADER_SET_COOKIE, cookie.c_str());
     }
@@ -341,6 +339,11 @@ bool LoopbackServer::send(MHD_Connection* connection, const EditReply& reply, bo
     if (queued == MHD_YES && it != clients_.end())
         it->second.answering = true;
     return queued == MHD_YES;
+}
+
+// One cookie per port: editors on two ports of the same host keep theirs apart.
+std::string LoopbackServer::cookieName() const {
+    return "fonttab-edit-" + std::to_string(session_.port);
 }
 
 // Shuts the connection's socket down; the library then reads its end and closes it.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <map>
+#include <string>
 
 #include "edit_server.h"
 
@@ -66,6 +67,7 @@ class LoopbackServer {
     bool refuse(MHD_Connection* connection, const char* url, const char* method, EditReply& reply,
                 bool& setCookie) const;
     bool send(MHD_Connection* connection, const EditReply& reply, bool close, bool setCookie);
+    std::string cookieName() const;
     void cut(Client& client);
     void cutLate();
     int pollTimeout() const;

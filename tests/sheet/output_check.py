@@ -230,6 +230,30 @@ def check_special_mode(d):
     return problems + ([] if mode == special_mode else [f"mode {mode:o}, want {special_mode:o}"])
 
 
+def own_special_case(links):
+    # A file of nobody's, with the set-user-ID and set-group-ID bits, which a write by nobody
+    # clears: replaced (one link) or written in place (two), it has them again.
+    def make(d):
+        os.chmod(d, 0o777)
+        write(os.path.join(d, "out.png"), "old")
+        os.chown(os.path.join(d, "out.png"), nobody, nobody)
+        os.chmod(os.path.join(d, "out.png"), 0o6755)
+        for n in range(1, links):
+            os.link(os.path.join(d, "out.png"), os.path.join(d, f"link{n}.png"))
+
+    def check(d):
+        st = os.stat(os.path.join(d, "out.png"))
+        problems = [] if read(os.path.join(d, "out.png")) == png else ["not replaced"]
+        if st.st_nlink != links:
+            problems.append(f"{st.st_nlink} links, want {links}")
+        mode = stat.S_IMODE(st.st_mode)
+        return problems + ([] if mode == 0o6755 else [f"mode {mode:o}, want 6755"])
+
+    return dict(name=f"set-user-ID and set-group-ID bits of a file of {links} links that its "
+                "owner writes", root=True, user=nobody, make=make, out="out.png", status=0,
+                err="", check=check)
+
+
 def read_only_case(owner):
     # Mode 0444 in a directory that anyone may write: only the mode stands in the way.
     def make(d):
@@ -269,6 +293,8 @@ cases = [
     dict(name="set-user-ID, set-group-ID and sticky bits",
          make=lambda d: write(os.path.join(d, "out.png"), "old", special_mode), out="out.png",
          status=0, err="", check=check_special_mode),
+    own_special_case(1),
+    own_special_case(2),
     dict(name="a file of mode 0444 that its owner may not write", make=read_only_case(
         nobody if root else None), user=nobody if root else None, out="out.png", status=1,
          err="fonttab-sheet: out.png: Permission denied\n", check=check_untouched("out.png")),

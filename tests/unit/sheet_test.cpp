@@ -231,4 +231,24 @@ TEST(DrawSheetRow, DrawsTheLabelsWithTheGivenFontAndNothingElseInTheMargins) {
     }
 }
 
+TEST(TextCodes, ReadsTwoDigitEscapesAndKeepsEveryOtherByte) {
+    const struct {
+        const char* text;
+        std::string codes;
+    } cases[] = {
+        {"Hi", "Hi"},
+        {"\\x41\\x7f\\xFf", std::string("A\x7f\xff")},
+        {"\\\\x41", "\\x41"},         // an escaped backslash, then plain text
+        {"\\x4", "\\x4"},             // one digit at the end
+        {"\\x4z", "\\x4z"},           // one digit, then no digit
+        {"\\x+1\\x-1", "\\x+1\\x-1"}, // no sign is a digit
+        {"\\x 1\\xg1", "\\x 1\\xg1"},
+        {"\\x411", "A1"}, // two digits, not three
+        {"\\x00", std::string(1, '\0')},
+        {"\\q\\", "\\q\\"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fonttab::textCodes(c.text), c.codes) << c.text;
+}
+
 } // namespace
