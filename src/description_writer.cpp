@@ -78,6 +78,14 @@ std::string inkText(const InkSpan& span) {
            ", rows " + std::to_string(span.top) + " to " + std::to_string(span.bottom);
 }
 
+void markInkedRows(const BitmapFont& font, const GlyphBitmap& g, std::vector<bool>& inked) {
+    std::int64_t height = fontHeight(font);
+    forEachSetPixel(font, g, [&](std::int64_t column, std::int64_t row) {
+        if (column >= 0 && column < cellWidth && row >= 0 && row < height)
+            inked[static_cast<std::size_t>(row)] = true;
+    });
+}
+
 std::vector<InkSpan> findMisfits(const BitmapFont& font) {
     std::vector<InkSpan> misfits;
     for (unsigned code = 0; code < tableCodes; ++code) {

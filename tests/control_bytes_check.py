@@ -16,9 +16,11 @@ import tempfile
 E = "x\x1b]0;PWNED\x07\x1b[2J"
 Q = "x\\x1b]0;PWNED\\x07\\x1b[2J"
 
-import_usage = ("usage: fonttab-import [--clip] [--size PX] [--map CODE=U+XXXX,...] [--map-file FILE]\n"
-                "                      [--table NAME] [-o FILE] FONT\n"
-                "       fonttab-import --list [--size PX] [-o FILE] FONT\n")
+import_usage = ("usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LIST] [--map CODE=U+XXXX,...]\n"
+                "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n"
+                "       fonttab-import --list [--size PX] [-o FILE] FONT\n"
+                "       fonttab-import --sizes [--crop] [--codes LIST] [--map CODE=U+XXXX,...]\n"
+                "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n")
 sheet_usage = "usage: fonttab-sheet [--scale N] [--text TEXT [--text-only]] [-o FILE] DESCRIPTION\n"
 edit_usage = "usage: fonttab-edit [--port N] FILE\n"
 missing = "No such file or directory"
@@ -47,6 +49,8 @@ rows = [
      "table tiny\n"),
     ("fonttab-import quotes a wrong --map pair", "fonttab-import", ["--map", "{E}", "tiny.inc"],
      2, "fonttab-import: --map: '{Q}' is not a pair CODE=U+XXXX\n"),
+    ("fonttab-import quotes a wrong --codes item", "fonttab-import", ["--codes", "A,{E}", "tiny.inc"],
+     2, "fonttab-import: --codes: '{Q}' is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)\n"),
     ("fonttab-import names a missing --map-file", "fonttab-import",
      ["--map-file", "{E}.map", "tiny.inc"], 1, f"fonttab-import: {{Q}}.map: {missing}\n"),
     ("fonttab-import quotes an unknown option", "fonttab-import", ["--{E}", "tiny.inc"], 2,

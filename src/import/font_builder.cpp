@@ -23,7 +23,7 @@ bool FontBuilder::setHeight(std::int64_t ascent, std::int64_t descent) {
 }
 
 bool FontBuilder::takesCode(std::optional<unsigned> tableCode) const {
-    return tableCode && *tableCode < tableCodes && !font_.table[*tableCode];
+    return tableCode && *tableCode < tableCodes && codes_[*tableCode] && !font_.table[*tableCode];
 }
 
 bool FontBuilder::takesCodePoint(std::optional<char32_t> codePoint) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "glyph_bitmap.h"
+#include "import_options.h"
 
 namespace fonttab {
 
@@ -28,9 +29,14 @@ class FontBuilder {
     // the height, is not 1 to 255 rows.
     bool setHeight(std::int64_t ascent, std::int64_t descent);
 
+    // Takes only the table codes of codes from here on, as --codes asks; all, until then.
+    void takeCodes(const CodeSet& codes) {
+        codes_ = codes;
+    }
+
     // Whether a new glyph for tableCode or codePoint would be kept: the code is below
-    // tableCodes and has no glyph yet, or the code point is wanted and has none. Notes that
-    // the font gives code points, kept or not, when codePoint is given.
+    // tableCodes, taken and without a glyph yet, or the code point is wanted and has none. Notes
+    // that the font gives code points, kept or not, when codePoint is given.
     bool wants(std::optional<unsigned> tableCode, std::optional<char32_t> codePoint);
 
     // Adds glyph, after the height is set, for what it takes of tableCode and codePoint, as
@@ -52,7 +58,9 @@ class FontBuilder {
 
     // An empty builder that keeps what this one keeps.
     FontBuilder emptyCopy() const {
-        return FontBuilder(wanted_, what_);
+        FontBuilder copy(wanted_, what_);
+        copy.codes_ = codes_;
+        return copy;
     }
 
     // The font built; the builder is empty after.
@@ -66,6 +74,7 @@ class FontBuilder {
 
     KeptCodePoints wanted_;
     Keep what_;
+    CodeSet codes_ = CodeSet().set(); // the table codes taken
     BitmapFont font_;
     std::vector<bool> given_; // a bit for each code point, set once it has its glyph
 };

@@ -1,9 +1,11 @@
 #include "font_import.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "bdf_reader.h"
+#include "crop.h"
 #include "description_writer.h"
 #include "font_builder.h"
 #include "freetype_reader.h"
@@ -11,6 +13,7 @@
 #include "gzip_input.h"
 #include "import_text.h"
 #include "psf_reader.h"
+#include "size_choice.h"
 #include "table_reader.h"
 
 namespace fonttab {
@@ -53,36 +56,63 @@ bool readFormat(std::string_view bytes, const ImportOptions& options, FontBuilde
 // the compressed bytes go before the font is read, and a large font is in memory once.
 bool readFont(std::string& bytes, const ImportOptions& options, FontBuilder& font,
               Diagnostic& failure) {
-    if (looksLikeGzip(bytes)) {
-        std::string unzipped;
-        if (!gunzip(bytes, unzipped, failure))
-            return false;
-        bytes = std::move(unzipped);
-    }
-    return readFormat(bytes, options, font, failure);
+    return unzipFont(bytes, failure) && readFormat(bytes, options, font, failure);
 }
 
 } // namespace
+
+bool freetypeFormat(std::string_view bytes) {
+    return std::none_of(std::begin(formats), std::end(formats), [&](const Format& format) {
+        return format.looksLike && format.looksLike(bytes);
+    });
+}
+
+bool unzipFont(std::string& bytes, Diagnostic& failure) {
+    if (!looksLikeGzip(bytes))
+        return true;
+    std::string unzipped;
+    if (!gunzip(bytes, unzipped, failure))
+        return false;
+    bytes = std::move(unzipped);
+    return true;
+}
+
+bool takeGlyphs(std::string_view bytes, const ImportOptions& options, BitmapFont& font,
+                std::vector<Diagnostic>& failures) {
+    // Only the glyphs of the table codes and of the map's code points are wanted.
+    KeptCodePoints keep{false, {}};
+    for (const std::optional<char32_t>& cp : options.map)
+        if (cp)
+            keep.only.push_back(*cp);
+    std::sort(keep.only.begin(), keep.only.end());
+    FontBuilder builder(std::move(keep));
+    if (options.codes)
+        builder.takeCodes(*options.codes);
+    Diagnostic failure;
+    if (!readFormat(bytes, options, builder, failure)) {
+        failures.push_back(failure);
+        return false;
+    }
+    font = builder.take();
+    return applyMap(font, options.map, failures);
+}
 
 ImportResult importFont(std::string bytes, const ImportOptions& options) {
     const GlyphMap& map = options.map;
     const bool clip = options.clip;
     ImportResult result;
     Diagnostic failure;
-    // Only the glyphs of the table codes and of the map's code points are wanted.
-    KeptCodePoints keep{false, {}};
-    for (const std::optional<char32_t>& cp : map)
-        if (cp)
-            keep.only.push_back(*cp);
-    std::sort(keep.only.begin(), keep.only.end());
-    FontBuilder builder(std::move(keep));
-    if (!readFont(bytes, options, builder, failure)) {
+    BitmapFont font;
+    if (!unzipFont(bytes, failure)) {
         result.diagnostics.push_back(failure);
         return result;
     }
-    BitmapFont font = builder.take();
-    if (!applyMap(font, map, result.diagnostics))
+    if (!takeGlyphs(bytes, options, font, result.diagnostics)) {
+        if (std::vector<Diagnostic> needed;
+            options.pixelSize == 0 && sizeNeeded(bytes, options, needed))
+            result.diagnostics = needed;
         return result;
+    }
 
     std::int64_t height = std::int64_t{font.ascent} + font.descent;
     std::string cell =
@@ -115,6 +145,10 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
     result.diagnostics.insert(result.diagnostics.end(), misfits.begin(), misfits.end());
     if (!any)
         result.diagnostics.push_back(aboutFile("the font has no glyph for the codes 0x01 to 0x7f"));
+    if (options.crop)
+        result.diagnostics.push_back(aboutFile(cropRows(font)));
+    if (offTheGrid(bytes, options, failure))
+        result.diagnostics.push_back(failure);
     result.description = writeDescription(font);
     result.ok = true;
     return result;

@@ -24,6 +24,21 @@ struct ImportResult {
 // pixels, with a note.
 ImportResult importFont(std::string bytes, const ImportOptions& options);
 
+// Whether no format known by its first bytes claims the un-gzipped font in bytes, which is
+// then FreeType's to read.
+bool freetypeFormat(std::string_view bytes);
+
+// Un-gzips bytes in place when they are gzip-compressed; false, with failure, when they
+// cannot be.
+bool unzipFont(std::string& bytes, Diagnostic& failure);
+
+// Reads the un-gzipped font in bytes into font with the glyphs that the import takes: the
+// codes of options.codes (all when none) keep the glyph of the format's rule, and each code
+// of the map takes the glyph of its code point. False, with failures, when the font cannot
+// be read or lacks a code point of the map.
+bool takeGlyphs(std::string_view bytes, const ImportOptions& options, BitmapFont& font,
+                std::vector<Diagnostic>& failures);
+
 // Reads the font in bytes as importFont does and lists its glyphs as listGlyphs does.
 ImportResult listFont(std::string bytes, const ImportOptions& options);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -239,26 +240,32 @@ bool renderGlyph(FT_Face face, FT_UInt index, const std::string& what, GlyphBitm
     return true;
 }
 
-} // namespace
-
-bool readFreetype(std::string_view bytes, const ImportOptions& options, FontBuilder& font,
-                  Diagnostic& failure) {
+// Face 0 of a font that FreeType reads, with the library that holds it and the cap on that
+// library's memory; members in the order in which they are made.
+struct OpenFace {
     CappedMemory capped;
     FT_MemoryRec_ memory{&capped, cappedAlloc, cappedFree, cappedRealloc};
+    Library library;
+    Face face;
+};
+
+// Opens face 0 of the font in bytes into open. False, with failure in words, when FreeType
+// cannot; with failure's text empty when it knows no format of bytes.
+bool openFace(std::string_view bytes, OpenFace& open, Diagnostic& failure) {
     FT_Library rawLibrary = nullptr;
-    FT_Error error = FT_New_Library(&memory, &rawLibrary);
-    Library library(rawLibrary);
+    FT_Error error = FT_New_Library(&open.memory, &rawLibrary);
+    open.library.reset(rawLibrary);
     if (error) {
         failure = aboutFile("FreeType cannot start: " + errorWords(error));
         return false;
     }
-    FT_Add_Default_Modules(library.get());
-    FT_Set_Default_Properties(library.get());
+    FT_Add_Default_Modules(open.library.get());
+    FT_Set_Default_Properties(open.library.get());
 
     FT_Face rawFace = nullptr;
-    error = FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+    error = FT_New_Memory_Face(open.library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
                                static_cast<FT_Long>(bytes.size()), 0, &rawFace);
-    Face face(rawFace);
+    open.face.reset(rawFace);
     // FreeType tries each of its formats in turn; an input shorter than the header that one
     // of them reads first ends with that read's failure instead of the unknown format.
     if (FT_ERROR_BASE(error) == FT_Err_Unknown_File_Format ||
@@ -270,6 +277,64 @@ bool readFreetype(std::string_view bytes, const ImportOptions& options, FontBuil
         failure = aboutFile("FreeType cannot read the font: " + errorWords(error));
         return false;
     }
+    return true;
+}
+
+// The smallest pixels per em at which every point of every outline of face falls on a whole
+// pixel, when that is at most 255: at s pixels per em a point at p font units lies at
+// p * s / units_per_EM pixels, a whole number for every p when s is a multiple of
+// units_per_EM / g, g the greatest common divisor of units_per_EM and every coordinate.
+std::optional<unsigned> gridSize(FT_Face face) {
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
+        return std::nullopt;
+    const std::uint64_t unitsPerEm = face->units_per_EM;
+    std::uint64_t divisor = unitsPerEm;
+    bool points = false;
+    for (FT_Long i = 0; i < face->num_glyphs; ++i) {
+        if (FT_Load_Glyph(face, static_cast<FT_UInt>(i),
+                          FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            continue;
+        const FT_Outline& outline = face->glyph->outline;
+        for (short k = 0; k < outline.n_points; ++k) {
+            for (FT_Pos v : {outline.points[k].x, outline.points[k].y})
+                divisor = std::gcd(divisor, v < 0 ? 0 - static_cast<std::uint64_t>(v)
+                                                  : static_cast<std::uint64_t>(v));
+            points = true;
+        }
+        if (unitsPerEm / divisor > 255)
+            return std::nullopt;
+    }
+    if (!points)
+        return std::nullopt;
+    return static_cast<unsigned>(unitsPerEm / divisor);
+}
+
+} // namespace
+
+bool readFreetypeSizes(std::string_view bytes, FontSizes& sizes, Diagnostic& failure) {
+    OpenFace open;
+    if (!openFace(bytes, open, failure))
+        return false;
+    FT_Face face = open.face.get();
+    sizes.scalable = FT_IS_SCALABLE(face);
+    // Each pixel size once, in order, though strikes of one size may differ in width.
+    for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
+        sizes.strikes.push_back(
+            static_cast<unsigned>(floorPixels(face->available_sizes[i].y_ppem + 32)));
+    std::sort(sizes.strikes.begin(), sizes.strikes.end());
+    sizes.strikes.erase(std::unique(sizes.strikes.begin(), sizes.strikes.end()),
+                        sizes.strikes.end());
+    sizes.ownSize = gridSize(face);
+    return true;
+}
+
+bool readFreetype(std::string_view bytes, const ImportOptions& options, FontBuilder& font,
+                  Diagnostic& failure) {
+    OpenFace open;
+    if (!openFace(bytes, open, failure))
+        return false;
+    const Face& face = open.face;
     if (!selectSize(face.get(), options.pixelSize, failure))
         return false;
 

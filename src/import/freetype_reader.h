@@ -3,7 +3,9 @@
 #ifndef FONTTAB_FREETYPE_READER_H
 #define FONTTAB_FREETYPE_READER_H
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "diagnostic.h"
 #include "font_builder.h"
@@ -23,6 +25,19 @@ namespace fonttab {
 // with failure's text empty: the caller, which has tried its own formats, names them.
 bool readFreetype(std::string_view bytes, const ImportOptions& options, FontBuilder& font,
                   Diagnostic& failure);
+
+// The sizes that a font that FreeType reads comes in: whether it has outlines, the pixel
+// sizes of its bitmap strikes, and for an outline font drawn on a pixel grid the size at
+// which each of its outline points falls on a whole pixel.
+struct FontSizes {
+    bool scalable = false;
+    std::vector<unsigned> strikes;
+    std::optional<unsigned> ownSize;
+};
+
+// Reads the sizes of face 0 of the font in bytes. False, with failure as readFreetype gives
+// it, when FreeType cannot read the font.
+bool readFreetypeSizes(std::string_view bytes, FontSizes& sizes, Diagnostic& failure);
 
 } // namespace fonttab
 

@@ -92,14 +92,7 @@ std::string padded(std::string text, std::size_t width) {
 } // namespace
 
 bool parseMapPairs(std::string_view text, GlyphMap& map, std::string& error) {
-    for (;;) {
-        std::size_t comma = text.find(',');
-        if (!parsePair(trimmed(text.substr(0, comma)), map, error))
-            return false;
-        if (comma == std::string_view::npos)
-            return true;
-        text.remove_prefix(comma + 1);
-    }
+    return parseItems(text, [&](std::string_view pair) { return parsePair(pair, map, error); });
 }
 
 bool parseMapFile(std::string_view text, GlyphMap& map, Diagnostic& failure) {
@@ -160,11 +153,15 @@ std::string listGlyphs(const BitmapFont& font) {
     // point would otherwise repeat all 128 on each of its lines.
     constexpr int shownCodes = 3;
     std::unordered_map<std::size_t, std::pair<std::string, int>> takenBy; // text, count
+    // The codes that a glyph takes but that a description cannot hold, as the note says them.
+    std::unordered_map<std::size_t, std::vector<std::string>> notHeld;
     for (unsigned code = 0; code < tableCodes; ++code)
         if (font.table[code]) {
             auto& [codes, count] = takenBy[*font.table[code]];
             if (count++ < shownCodes)
                 codes += (codes.empty() ? "" : ",") + codeHex(code);
+            if (!describable(code))
+                notHeld[*font.table[code]].push_back(codeHex(code));
         }
     for (auto& [glyph, taken] : takenBy)
         if (taken.second > shownCodes)
@@ -195,11 +192,11 @@ std::string listGlyphs(const BitmapFont& font) {
         auto at = takenBy.find(l.glyph);
         return at == takenBy.end() ? std::string("-") : at->second.first;
     };
-    std::size_t labelWidth = 0, codesWidth = 0;
-    for (const Line& l : lines) {
-        labelWidth = std::max(labelWidth, label(l).size());
-        codesWidth = std::max(codesWidth, codes(l).size());
-    }
+    // The columns are as wide as their widest text can be, whatever the font: a code point
+    // (U+10FFFF) or a font's own code up to 0xffffff, and three codes with a count.
+    constexpr std::size_t labelWidth = 8;
+    const std::size_t codesWidth =
+        ("0x7d,0x7e,0x7f,+" + std::to_string(tableCodes - shownCodes)).size();
     // Each glyph's fit, found once however many code points it has; empty while not yet.
     std::vector<std::string> fit(font.glyphs.size());
     std::string text;
@@ -216,6 +213,12 @@ std::string listGlyphs(const BitmapFont& font) {
             verdict = outside ? "does not fit: " + inkText(span) : "fits";
         }
         text += verdict;
+        if (auto at = notHeld.find(l.glyph); at != notHeld.end())
+            for (std::size_t i = 0; i < at->second.size(); ++i)
+                text += (i == 0                       ? "; a description cannot hold "
+                         : i + 1 == at->second.size() ? " or "
+                                                      : ", ") +
+                        at->second[i];
         text += '\n';
     }
     return text;

@@ -3,6 +3,7 @@
 #define FONTTAB_IMPORT_OPTIONS_H
 
 #include <array>
+#include <bitset>
 #include <optional>
 #include <string>
 
@@ -13,12 +14,17 @@ namespace fonttab {
 // For each table code, the code point whose glyph it takes, where a map places one.
 using GlyphMap = std::array<std::optional<char32_t>, tableCodes>;
 
+// A set of table codes.
+using CodeSet = std::bitset<tableCodes>;
+
 // How a font is imported.
 struct ImportOptions {
     bool clip = false;      // drop the pixels outside the cell, with a note, instead of failing
     unsigned pixelSize = 0; // for FreeType: pixels per em, 0 for a font's only bitmap strike
     GlyphMap map{};         // the code point whose glyph each code takes, where one is given
     std::string table;      // the font table to take from an input of several
+    std::optional<CodeSet> codes; // the codes that keep the font's own glyphs, when not all
+    bool crop = false;            // drop the rows at the top and bottom that no glyph has ink in
 };
 
 } // namespace fonttab

@@ -19,6 +19,19 @@ inline constexpr std::string_view cSpace = " \t\n\r\v\f";
 // s without the bytes of blanks at either end.
 std::string_view trimmed(std::string_view s, std::string_view blanks);
 
+// Calls parse on each item of text between commas, trimmed of lineBlanks, in order, as
+// --map's pairs and --codes' items are written; false at the first that it refuses.
+template <typename Parse> bool parseItems(std::string_view text, Parse parse) {
+    for (;;) {
+        std::size_t comma = text.find(',');
+        if (!parse(trimmed(text.substr(0, comma), lineBlanks)))
+            return false;
+        if (comma == std::string_view::npos)
+            return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
 // The bytes of text from outside that a message shows.
 inline constexpr std::size_t excerptBytes = 40;
 

@@ -9,11 +9,13 @@
 #include <string_view>
 #include <utility>
 
+#include "code_list.h"
 #include "command_line.h"
 #include "font_import.h"
 #include "glyph_map.h"
 #include "import_text.h"
 #include "output_file.h"
+#include "size_choice.h"
 #include "text_helpers.h"
 #include "whole_input.h"
 
@@ -24,6 +26,9 @@
 namespace {
 
 const char* const program = "fonttab-import";
+
+// What the command line asks for of the font.
+enum class Action { import, list, sizes };
 
 void report(const char* font, const fonttab::Diagnostic& d) {
     std::fputs(fonttab::formatDiagnostic(program, font, d).c_str(), stderr);
@@ -82,15 +87,17 @@ int readMapFile(const char* path, fonttab::GlyphMap& map) {
 
 // Imports or lists the one font, "-" for standard input, to output (nullptr: standard
 // output); false when it could not be read, imported or written.
-bool importFile(const char* path, bool list, const fonttab::ImportOptions& options,
+bool importFile(const char* path, Action action, const fonttab::ImportOptions& options,
                 const char* output) {
     // The name that every program gives standard input in its messages.
     const char* font = std::strcmp(path, "-") == 0 ? "standard input" : path;
     std::string bytes;
     if (!readFile(std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb"), font, bytes))
         return false;
-    fonttab::ImportResult result = list ? fonttab::listFont(std::move(bytes), options)
-                                        : fonttab::importFont(std::move(bytes), options);
+    fonttab::ImportResult result =
+        action == Action::list    ? fonttab::listFont(std::move(bytes), options)
+        : action == Action::sizes ? fonttab::listSizes(std::move(bytes), options)
+                                  : fonttab::importFont(std::move(bytes), options);
     for (const fonttab::Diagnostic& d : result.diagnostics)
         report(font, d);
     return result.ok && writeOutput(result.description, output);
@@ -100,6 +107,7 @@ bool importFile(const char* path, bool list, const fonttab::ImportOptions& optio
 struct Arguments {
     fonttab::ImportOptions options;
     bool list = false;
+    bool sizes = false;
     bool mapped = false;          // by --map or --map-file
     const char* output = nullptr; // standard output
 };
@@ -111,13 +119,16 @@ fonttab::Grammar grammar(Arguments& arguments) {
     fonttab::ImportOptions& options = arguments.options;
     return {
         program,
-        "usage: fonttab-import [--clip] [--size PX] [--map CODE=U+XXXX,...] [--map-file FILE]\n"
-        "                      [--table NAME] [-o FILE] FONT\n"
-        "       fonttab-import --list [--size PX] [-o FILE] FONT\n",
-        "Reads the font FONT (BDF, PSF, a font table that fonttab wrote, or any that FreeType\n"
-        "reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not (- is\n"
-        "standard input), and writes a font description for fonttab to standard output: a block\n"
-        "for each glyph from 0x01 to 0x7f, seven columns wide and as high as the font.\n"
+        "usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LIST] [--map "
+        "CODE=U+XXXX,...]\n"
+        "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n"
+        "       fonttab-import --list [--size PX] [-o FILE] FONT\n"
+        "       fonttab-import --sizes [--crop] [--codes LIST] [--map CODE=U+XXXX,...]\n"
+        "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n",
+        "Reads the font FONT (BDF, PSF, a font table in C as fonttab writes it, or any that\n"
+        "FreeType reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not\n"
+        "(- is standard input), and writes a font description for fonttab to standard output: a\n"
+        "block for each glyph from 0x01 to 0x7f, seven columns wide and as high as the font.\n"
         "\n",
         19,
         FONTTAB_VERSION,
@@ -127,6 +138,9 @@ fonttab::Grammar grammar(Arguments& arguments) {
                                 "drop the pixels outside the seven columns and the font's rows, "
                                 "and\nname the glyphs that lost some, instead of failing",
                                 options.clip),
+            fonttab::flagOption("crop",
+                                "drop the rows at the top and the bottom that no glyph has ink in",
+                                options.crop),
             {"size", 0, "PX",
              "take the font at PX pixels per em, 1 to 255: an outline font needs\n"
              "it, a bitmap font of several sizes picks its strike of PX",
@@ -139,6 +153,19 @@ fonttab::Grammar grammar(Arguments& arguments) {
                      return Parsed::usageError;
                  }
                  options.pixelSize = static_cast<unsigned>(pixels);
+                 return Parsed::more;
+             }},
+            {"codes", 0, "LIST",
+             "give only the codes of LIST (0x20-0x7e,0x01 or A-Z) the font's own\n"
+             "glyphs; the codes of a map are taken all the same",
+             [&options](const char* value, const char* program) {
+                 std::string error;
+                 if (!options.codes)
+                     options.codes.emplace();
+                 if (!fonttab::parseCodeList(value, *options.codes, error)) {
+                     fonttab::complain(program, "--codes: %s", error.c_str());
+                     return Parsed::error;
+                 }
                  return Parsed::more;
              }},
             {"map", 0, "CODE=U+XXXX,...",
@@ -168,6 +195,10 @@ fonttab::Grammar grammar(Arguments& arguments) {
             fonttab::flagOption("list",
                                 "list the font's glyphs, by code point, instead of importing it",
                                 arguments.list),
+            fonttab::flagOption("sizes",
+                                "list the font's sizes, each with its height and how many of the\n"
+                                "glyphs taken fit, instead of importing it",
+                                arguments.sizes),
             fonttab::outputOption(
                 "write to FILE, which appears only when whole, not standard output",
                 arguments.output),
@@ -185,11 +216,21 @@ int main(int argc, char* argv[]) try {
     fonttab::CommandLine line = fonttab::readCommandLine(rules, argc, argv);
     if (!line.run)
         return line.status;
-    if (arguments.list && (arguments.options.clip || arguments.mapped)) {
-        fonttab::complain(program, "--list shows the font as it is, without --clip or a map");
+    const fonttab::ImportOptions& options = arguments.options;
+    if (arguments.list &&
+        (options.clip || arguments.mapped || options.codes || options.crop || arguments.sizes)) {
+        fonttab::complain(program, "--list shows the font as it is, without --clip, --crop, "
+                                   "--codes, --sizes or a map");
         return fonttab::usageError(rules);
     }
-    return importFile(line.operand, arguments.list, arguments.options, arguments.output) ? 0 : 1;
+    if (arguments.sizes && (options.clip || options.pixelSize != 0)) {
+        fonttab::complain(program, "--sizes shows every size, without --size or --clip");
+        return fonttab::usageError(rules);
+    }
+    Action action = arguments.list    ? Action::list
+                    : arguments.sizes ? Action::sizes
+                                      : Action::import;
+    return importFile(line.operand, action, options, arguments.output) ? 0 : 1;
 } catch (const std::bad_alloc&) {
     fonttab::complain(program, "out of memory");
     return 1;

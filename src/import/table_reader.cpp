@@ -24,6 +24,9 @@ struct Token {
     bool is(char punct) const {
         return kind == Kind::punct && text[0] == punct;
     }
+    bool isOther(char c) const {
+        return kind == Kind::other && text[0] == c;
+    }
 };
 
 bool isSpace(char c) {
@@ -43,6 +46,14 @@ struct Lexer {
 
     Token next();
 
+    // Whether only blanks stand between the start of the current line and at.
+    bool atLineStart() const {
+        std::size_t i = at;
+        while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t'))
+            --i;
+        return i == 0 || text[i - 1] == '\n';
+    }
+
     // The last line of the text, where a cut table ends: a final line feed ends that line and
     // begins no other.
     std::uint64_t lastLine() const {
@@ -59,6 +70,24 @@ Token Lexer::next() {
         return t;
     std::size_t start = at;
     std::string_view rest = text.substr(at);
+    if (rest[0] == '#' && atLineStart()) {
+        // A preprocessor line, such as a header's guard or its #include, with its
+        // continuations; the reader passes it over as it does a comment.
+        std::size_t end = rest.find('\n');
+        for (; end != std::string_view::npos; end = rest.find('\n', end + 1)) {
+            std::string_view body = rest.substr(0, end);
+            if (body.back() == '\r')
+                body.remove_suffix(1);
+            if (body.back() != '\\')
+                break;
+            ++line;
+        }
+        end = std::min(end, rest.size());
+        t.kind = Kind::comment;
+        t.text = rest.substr(0, end);
+        at += end;
+        return t;
+    }
     if (rest.substr(0, 2) == "/*") {
         std::size_t close = rest.find("*/", 2);
         if (close == std::string_view::npos) {
@@ -94,6 +123,23 @@ Token Lexer::next() {
     return t;
 }
 
+// The value of a C integer constant without a suffix as cNumber reads it, or in binary
+// (0b, as C23 and C++14 write it and hand-drawn font headers often do).
+std::optional<std::uint64_t> integerValue(std::string_view text) {
+    if (text.size() <= 2 || text[0] != '0' || (text[1] != 'b' && text[1] != 'B'))
+        return cNumber(text);
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data() + 2, end, value, 2);
+    if (stop != end)
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+        return UINT64_MAX;
+    if (error != std::errc())
+        return std::nullopt;
+    return value;
+}
+
 std::string_view trimmed(std::string_view s) {
     return fonttab::trimmed(s, cSpace);
 }
@@ -112,6 +158,47 @@ void storeGlyph(FontBuilder& font, unsigned code, const std::vector<std::uint8_t
     }
     // A table's codes are ASCII, and so each is its glyph's code point too.
     font.add({code, std::move(glyph), std::nullopt}, code, code);
+}
+
+// The code of the character literal at the start of s, which loses it: a quote, then the
+// byte itself (as fonttab writes it, a quote or a backslash included), a C escape ('\x01',
+// '\001', '\n', '\\'), or a control in caret notation ('^A', '^?'), then a quote.
+std::optional<unsigned> characterLiteral(std::string_view& s) {
+    if (s.size() < 3 || s[0] != '\'')
+        return std::nullopt;
+    // The byte itself, where the quote that closes it is followed by the comma of the comment.
+    if (s[2] == '\'' && (s.size() == 3 || s[3] == ',' || isSpace(s[3]))) {
+        auto code = static_cast<unsigned char>(s[1]);
+        s.remove_prefix(3);
+        return code;
+    }
+    std::size_t close = s.find('\'', s[1] == '\\' ? 3 : 2);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    std::string_view body = s.substr(1, close - 1);
+    std::optional<unsigned> code;
+    auto number = [](std::string_view digits, int base) -> std::optional<unsigned> {
+        unsigned value = 0;
+        const char* end = digits.data() + digits.size();
+        auto [stop, error] = std::from_chars(digits.data(), end, value, base);
+        if (digits.empty() || stop != end || error != std::errc() || value > 0xff)
+            return std::nullopt;
+        return value;
+    };
+    static constexpr std::string_view simple = "\\'\"?abfnrtv";
+    static constexpr std::string_view simpleCodes = "\\'\"?\a\b\f\n\r\t\v";
+    if (body.size() == 2 && body[0] == '^' && body[1] >= 0x3f && body[1] <= 0x5f)
+        code = static_cast<unsigned>(body[1] ^ 0x40);
+    else if (body.size() > 2 && body.substr(0, 2) == "\\x")
+        code = number(body.substr(2), 16);
+    else if (body.size() >= 2 && body.size() <= 4 && body[0] == '\\' && body[1] >= '0' &&
+             body[1] <= '7')
+        code = number(body.substr(1), 8);
+    else if (body.size() == 2 && body[0] == '\\' && simple.find(body[1]) != std::string_view::npos)
+        code = static_cast<unsigned char>(simpleCodes[simple.find(body[1])]);
+    if (code)
+        s.remove_prefix(close + 1);
+    return code;
 }
 
 // A Char comment read, whose entry is still to come.
@@ -140,6 +227,7 @@ struct Parser {
     bool expected(const std::string& what);
     bool cutShort(std::uint64_t commentLine);
     bool table(FontBuilder& font);
+    bool skipAttributes();
     bool entry(unsigned code, std::size_t height, FontBuilder& font);
 };
 
@@ -167,10 +255,10 @@ bool Parser::charComment(const Token& comment) {
                                       excerpt(trimmed(comment.text)));
     };
     s = trimmed(s.substr(4));
-    if (s.size() < 4 || s[0] != '\'' || s[2] != '\'' || s[3] != ',')
+    std::optional<unsigned> shown = characterLiteral(s);
+    if (!shown || s.empty() || s[0] != ',')
         return malformed();
-    auto shown = static_cast<unsigned char>(s[1]);
-    s = trimmed(s.substr(4));
+    s = trimmed(s.substr(1));
     if (s.substr(0, 10) != "ASCII code" || s.size() == 10 || !isSpace(s[10]))
         return malformed();
     std::optional<std::uint64_t> code = cNumber(trimmed(s.substr(10)));
@@ -179,10 +267,10 @@ bool Parser::charComment(const Token& comment) {
     if (*code >= tableCodes)
         return fail(comment.line, "a Char comment for the code " + cutWord(trimmed(s.substr(10))) +
                                       ", above 0x7f");
-    if (*code != shown)
+    if (*code != *shown)
         return fail(comment.line, "a Char comment for " + codeName(static_cast<unsigned>(*code)) +
                                       " that shows the character " +
-                                      (shown < tableCodes ? codeName(shown) : codeHex(shown)));
+                                      (*shown < tableCodes ? codeName(*shown) : codeHex(*shown)));
     if (pending)
         return fail(comment.line, "a second Char comment before one entry, after the one of line " +
                                       std::to_string(pending->line));
@@ -229,15 +317,23 @@ bool Parser::table(FontBuilder& font) {
         if (!advance())
             return false;
     }
-    auto type = std::find(words.begin(), words.end(), "uint8_t");
+    auto type = std::find_if(words.begin(), words.end(), [](std::string_view word) {
+        return word == "uint8_t" || word == "int8_t" || word == "char";
+    });
+    std::string found;
+    for (std::string_view word : words)
+        found += std::string(found.empty() ? "" : " ") + std::string(word);
+    if (type == words.end() && words.size() >= 2 && token.is('['))
+        return fail(firstLine,
+                    "the table " + cutWord(words.back()) + " is an array of " +
+                        excerpt(found.substr(0, found.size() - words.back().size() - 1)) +
+                        ", where a font table holds bytes: uint8_t, int8_t, char, "
+                        "signed char or unsigned char");
     if (type == words.end() || type + 1 == words.end() || !token.is('[')) {
         if (words.empty() || token.kind == Kind::end)
             return expected("a table, 'uint8_t NAME[128][H] = {'");
-        std::string found;
-        for (std::string_view word : words)
-            found += std::string(word) + " ";
         return fail(firstLine, "expected a table, 'uint8_t NAME[128][H] = {', not " +
-                                   excerpt(found + std::string(token.text)));
+                                   excerpt(found + " " + std::string(token.text)));
     }
     name = words.back();
 
@@ -268,6 +364,8 @@ bool Parser::table(FontBuilder& font) {
                                   ", where a font table is NAME[128][H] with H from 1 to " +
                                   std::to_string(maxFontHeight));
     }
+    if (!skipAttributes())
+        return false;
     if (!token.is('='))
         return expected("'=' after the table's size");
     if (!advance())
@@ -279,6 +377,9 @@ bool Parser::table(FontBuilder& font) {
 
     unsigned code = 0;
     while (!token.is('}')) {
+        if (token.is('['))
+            return fail(token.line, "a designated initialiser ('[0x41] = {...}'), which this "
+                                    "reader does not take: give each entry in its place");
         if (!token.is('{'))
             return expected("an entry in braces or the table's '}'");
         if (code == tableCodes)
@@ -304,10 +405,23 @@ bool Parser::table(FontBuilder& font) {
     return advance();
 }
 
-// Reads the entry of code, from its '{' to the token after its '}': with a Char comment a
-// glyph of height rows, without one an empty entry, whose values are all zero.
+// Passes over what may stand between a table's sizes and its '=': words, such as a section
+// macro (PROGMEM), and the parenthesised arguments of one (__attribute__((section(".x")))).
+bool Parser::skipAttributes() {
+    int depth = 0;
+    while (token.kind == Kind::word || token.isOther('(') ||
+           (depth > 0 && !token.is(';') && token.kind != Kind::end)) {
+        depth += token.isOther('(') - token.isOther(')');
+        if (!advance())
+            return false;
+    }
+    return true;
+}
+
+// Reads the entry of code, from its '{' to the token after its '}': the glyph of code, of
+// height rows with the values that it lacks zero as C fills them, when a Char comment names
+// it or it has a set bit; else an empty entry, whose values are all zero.
 bool Parser::entry(unsigned code, std::size_t height, FontBuilder& font) {
-    std::uint64_t line = token.line;
     std::string which = "the entry for " + codeName(code);
     std::vector<std::uint8_t> rows;
     bool ink = false;
@@ -316,10 +430,10 @@ bool Parser::entry(unsigned code, std::size_t height, FontBuilder& font) {
     while (!token.is('}')) {
         if (token.kind != Kind::number)
             return expected("a value or '}' in " + which);
-        std::optional<std::uint64_t> value = cNumber(token.text);
+        std::optional<std::uint64_t> value = integerValue(token.text);
         if (!value)
             return fail(token.line, excerpt(token.text) + " in " + which +
-                                        " is no number in hexadecimal, octal or decimal");
+                                        " is no number in hexadecimal, octal, decimal or binary");
         if (*value > 0xff)
             return fail(token.line,
                         "the value " + cutWord(token.text) + " in " + which + " is above 0xff");
@@ -341,14 +455,12 @@ bool Parser::entry(unsigned code, std::size_t height, FontBuilder& font) {
         if (pending->code != code)
             return fail(pending->line,
                         "the Char comment for " + codeName(pending->code) + " stands at " + which);
-        if (rows.size() != height)
-            return fail(line, which + " has " + std::to_string(rows.size()) +
-                                  (rows.size() == 1 ? " value" : " values") + ", not " +
-                                  std::to_string(height));
+        rows.resize(height);
         storeGlyph(font, code, rows);
         pending.reset();
     } else if (ink) {
-        return fail(line, which + " has set bits but no Char comment to make it a glyph");
+        rows.resize(height);
+        storeGlyph(font, code, rows);
     }
     return advance();
 }
@@ -360,12 +472,10 @@ bool looksLikeTable(std::string_view text) {
     Token t = lex.next();
     while (t.kind == Kind::comment)
         t = lex.next();
-    bool type = false, named = false;
-    for (; t.kind == Kind::word; t = lex.next()) {
-        named = type;
-        type = type || t.text == "uint8_t";
-    }
-    return named && t.is('[');
+    std::size_t words = 0;
+    for (; t.kind == Kind::word; t = lex.next())
+        ++words;
+    return words >= 2 && t.is('[');
 }
 
 bool readTable(std::string_view text, const ImportOptions& options, FontBuilder& font,

@@ -1,5 +1,6 @@
 // Font tables in: the C arrays that fonttab writes, read back into glyph bitmaps, also after
-// a person has respaced them, rewritten their values or moved their comments.
+// a person has respaced them, rewritten their values or moved their comments, and the
+// tables of the same layout in public font headers.
 #ifndef FONTTAB_TABLE_READER_H
 #define FONTTAB_TABLE_READER_H
 
@@ -11,16 +12,17 @@
 
 namespace fonttab {
 
-// Whether text begins as a font table does: after blanks and comments, words that hold
-// uint8_t and end in the array's name, then its first '['.
+// Whether text begins as a C array does: after blanks, comments and preprocessor lines, two
+// words or more (a type and the array's name), then its first '['.
 bool looksLikeTable(std::string_view text);
 
-// Reads the font table in text into font, ascent the table's height H and descent 0: each
-// entry that a Char comment names is the glyph of its code, and of that code point, 8
-// columns wide, bit k of a value in column k. text may hold several tables, one after the
-// other: the options' table names one, and an empty name takes the only one. False, with
-// failure naming the offending line, when a table is malformed or not of the shape
-// uint8_t NAME[128][H], or the choice fails.
+// Reads the font table in text into font, ascent the table's height H and descent 0: entry
+// c is code c, and of that code point, 8 columns wide, bit k of a value in column k, the
+// values that it lacks zero; it is a glyph when it has a set bit or a Char comment names it.
+// text may hold several tables, one after the other: the options' table names one, and an
+// empty name takes the only one. False, with failure naming the offending line, when a
+// table is malformed or not of the shape TYPE NAME[128][H] with TYPE a byte, or the choice
+// fails.
 bool readTable(std::string_view text, const ImportOptions& options, FontBuilder& font,
                Diagnostic& failure);
 

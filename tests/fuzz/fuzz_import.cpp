@@ -5,7 +5,8 @@
 // whole) and that fonttab's converter turns into a table without a message, and that table
 // imports back to the same description; --clip only ever turns a failure into a success;
 // --list reads every font that --clip imports and no other; a map's description holds as
-// any does.
+// any does; --crop keeps every glyph's ink and drops only rows that all glyphs leave blank;
+// --codes of every code changes nothing.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,23 @@ void check(const fonttab::ImportResult& r) {
     checkRoundTrip(r);
 }
 
+// Each glyph block of a description, its code and its rows without the blank ones above
+// and below its ink: what cropping must leave as it was.
+std::string inkedBlocks(const std::string& text) {
+    std::size_t at = text.find('\n') + 1;
+    unsigned height = static_cast<unsigned>(std::stoul(text.substr(0, at)));
+    std::string blocks;
+    while (at < text.size()) {
+        blocks += text.substr(at, 2);
+        std::string rows = text.substr(at + 2, std::size_t{height} * 8);
+        std::size_t first = rows.find('#'), last = rows.rfind('#');
+        if (first != std::string::npos)
+            blocks += rows.substr(first / 8 * 8, (last / 8 - first / 8 + 1) * 8);
+        at += 2 + std::size_t{height} * 8;
+    }
+    return blocks;
+}
+
 fonttab::ImportOptions options(bool clip, unsigned pixelSize, const fonttab::GlyphMap& map = {}) {
     fonttab::ImportOptions o;
     o.clip = clip;
@@ -124,6 +142,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fonttab::listFont(std::string(bytes), options(false, pixelSize));
         if (listed.ok != clipped.ok || (!listed.ok && listed.diagnostics.empty()))
             fail("--list reads a font that the import does not, or the reverse", listed);
+        fonttab::ImportOptions cropping = options(true, pixelSize);
+        cropping.crop = true;
+        fonttab::ImportResult cropped = fonttab::importFont(std::string(bytes), cropping);
+        check(cropped);
+        if (cropped.ok != clipped.ok ||
+            (cropped.ok && inkedBlocks(cropped.description) != inkedBlocks(clipped.description)))
+            fail("--crop changes a glyph's ink or what imports", cropped);
+        fonttab::ImportOptions every = options(true, pixelSize);
+        every.codes.emplace().set().reset(0);
+        fonttab::ImportResult all = fonttab::importFont(std::string(bytes), every);
+        if (all.ok != clipped.ok || all.description != clipped.description)
+            fail("--codes of every code changes the description", all);
         fonttab::GlyphMap map;
         map[0x01] = 0xb0;
         map['A'] = 'B';

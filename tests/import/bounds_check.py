@@ -32,8 +32,8 @@ def big_ttf():
 
 
 def square_lines():
-    return "".join(f"U+{0x4E00 + i:04X}  '{chr(0x4E00 + i)}'  -  does not fit: ink in columns 0 to "
-                   f"3999, rows -3988 to 11\n" for i in range(GLYPHS))
+    return "".join(f"U+{0x4E00 + i:04X}    '{chr(0x4E00 + i)}'  {'-':19}  does not fit: ink in "
+                   f"columns 0 to 3999, rows -3988 to 11\n" for i in range(GLYPHS))
 
 
 def main():
@@ -75,9 +75,11 @@ def main():
         ("a 100 KB value of --size is cut",
          {}, None, ["--size", long_name, tiny], 2, "",
          "fonttab-import: bad size '" + "m" * 40 + "...': give pixels per em, 1 to 255\n"
-         "usage: fonttab-import [--clip] [--size PX] [--map CODE=U+XXXX,...] [--map-file FILE]\n"
-         "                      [--table NAME] [-o FILE] FONT\n"
-         "       fonttab-import --list [--size PX] [-o FILE] FONT\n"),
+         "usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LIST] [--map CODE=U+XXXX,...]\n"
+         "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n"
+         "       fonttab-import --list [--size PX] [-o FILE] FONT\n"
+         "       fonttab-import --sizes [--crop] [--codes LIST] [--map CODE=U+XXXX,...]\n"
+         "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n"),
         ("a 100 KB name under --table is cut",
          {"t.inc": "uint8_t t[128][1] = {{0}};\n"}, None, ["--table", long_name, "t.inc"], 1, "",
          "fonttab-import: t.inc: no table named '" + "m" * 40 +

@@ -10,6 +10,9 @@ GROUP is a format or a rule, each a table of fonts:
   pcf            X11 PCF fonts under the Unicode charmap that FreeType makes of them
   first-charmap  X11 PCF fonts of other encodings, whose first charmap is taken
   sizes          --size: a bitmap font of one strike, of several, an outline font
+  choices        --codes with --map on Terminus, --crop on DejaVu Sans Mono, and --sizes on
+                 Terminus, DejaVu Sans Mono and ProggyTiny, whose own size the test finds
+                 from its outline points
 
 The sfnt fonts are decoded by python3-freetype: the strike or size, the cell from the size's
 ascender and descender, each code's glyph from the Unicode charmap (else the first), each
@@ -85,8 +88,9 @@ def strike_sizes(face):
     return [round(s.y_ppem / 64) for s in face.available_sizes]
 
 
-def freetype_font(path, size):
-    """The font as python3-freetype renders it at size pixels per em."""
+def freetype_font(path, size, mapped=None):
+    """The font as python3-freetype renders it at size pixels per em; mapped gives codes the
+    glyphs of code points instead."""
     import freetype
     face = freetype.Face(path)
     if face.is_scalable:
@@ -100,7 +104,7 @@ def freetype_font(path, size):
     except freetype.FT_Exception:
         face.set_charmap(face.charmaps[0])
     for code in range(0x80):
-        index = face.get_char_index(code)
+        index = face.get_char_index((mapped or {}).get(code, code))
         if index == 0:
             continue
         face.load_glyph(index, freetype.FT_LOAD_RENDER | freetype.FT_LOAD_TARGET_MONO)
@@ -180,8 +184,6 @@ def check_sizes(importer):
          f"a bitmap font of several sizes: --size picks one of {listed} pixels"),
         ("a strike it lacks", ["--size", "13", terminus], 1,
          f"no strike of 13 pixels: the font has {listed}"),
-        ("an outline font without --size", [DEJAVU], 1,
-         "an outline font, which --size PX sets to PX pixels per em"),
         ("one strike, none chosen", [MISC + "6x13.pcf.gz"], 0, ["--size", one, MISC + "6x13.pcf.gz"]),
         ("one strike, another size", ["--size", "12", MISC + "6x13.pcf.gz"], 1,
          f"no strike of 12 pixels: the font has {one}"),
@@ -205,10 +207,133 @@ def check_sizes(importer):
     return failures
 
 
+def own_size(path):
+    """The smallest pixels per em at which every outline point of the font lies on a whole
+    pixel, or None beyond 255."""
+    import freetype
+    face = freetype.Face(path)
+    divisor = face.units_per_EM
+    for index in range(face.num_glyphs):
+        face.load_glyph(index, freetype.FT_LOAD_NO_SCALE | freetype.FT_LOAD_NO_HINTING
+                        | freetype.FT_LOAD_NO_BITMAP)
+        for x, y in face.glyph.outline.points:
+            divisor = math.gcd(divisor, math.gcd(abs(x), abs(y)))
+    size = face.units_per_EM // divisor
+    return size if size <= 255 else None
+
+
+def cropped(font):
+    """The font with the rows at its top and bottom that no describable glyph has ink in
+    dropped, and how many went at each end."""
+    inked = sorted({y for c, ink in font.glyphs.items() if describable(c)
+                    for x, y in ink if font.inside(x, y)})
+    top, bottom = inked[0], font.height - 1 - inked[-1]
+    out = Font(font.height - top - bottom)
+    out.glyphs = {c: {(x, y - top) for x, y in ink} for c, ink in font.glyphs.items()}
+    return out, top, bottom
+
+
+def want_sizes(path, sizes, own=None):
+    """What --sizes shows for the font at each of sizes, from python3-freetype's rendering."""
+    fits = {}
+    for size in sizes:
+        font = freetype_font(path, size)
+        taken = sum(1 for c in font.glyphs if describable(c))
+        fits[size] = (font.height, taken - len(font.misfits()), taken)
+    largest = max((s for s, (_, fit, taken) in fits.items() if fit == taken), default=None)
+    text = "size  rows  glyphs that fit\n"
+    for size, (rows, fit, taken) in fits.items():
+        marks = (["the largest size at which all fit"] if size == largest else []) + \
+                (["its own size, where the outlines lie on whole pixels"] if size == own else [])
+        text += f"{size:>4}{rows:>6}  {fit:>3} of {taken}" + ("  " + "; ".join(marks) if marks else "") + "\n"
+    return text, largest
+
+
+def check_choices(importer):
+    """--codes, --crop and --sizes against python3-freetype's rendering of the same fonts."""
+    import freetype
+    failures = []
+
+    def run(*args):
+        return subprocess.run([importer, *args], capture_output=True, text=True, encoding="latin-1")
+
+    # Terminus at 14 px: its controls 0x03 to 0x18 overflow the cell, and --codes leaves them
+    # out, while the degree sign and the arrow that the map places are taken.
+    terminus = TERMINUS + "terminus-normal.otb"
+    mapped = {0x01: 0xB0, 0x02: 0x2192}
+    font = freetype_font(terminus, 14, mapped)
+    font.glyphs = {c: ink for c, ink in font.glyphs.items() if 0x20 <= c <= 0x7E or c in mapped}
+    pairs = "0x01=U+00B0,0x02=U+2192"
+    whole, chosen = run("--size", "14", "--map", pairs, terminus), \
+        run("--size", "14", "--codes", "0x20-0x7e", "--map", pairs, terminus)
+    if font.misfits() or len(font.glyphs) != 97:
+        failures.append(f"Terminus at 14: the decoding takes {len(font.glyphs)} glyphs, "
+                        f"misfits {font.misfits()}: not the font this test knows")
+    if whole.returncode != 1 or chosen.returncode != 0 or chosen.stderr or \
+            chosen.stdout != font.description():
+        failures.append(f"Terminus at 14: without --codes status {whole.returncode}, with it "
+                        f"{chosen.returncode} {chosen.stderr!r}, pixels "
+                        f"{'the same' if chosen.stdout == font.description() else 'different'}")
+
+    # DejaVu Sans Mono cropped, where all fit and where --clip drops pixels first.
+    for size, options in ((10, []), (16, ["--clip"])):
+        font, top, bottom = cropped(freetype_font(DEJAVU, size))
+        got = run("--crop", "--size", str(size), *options, DEJAVU)
+        note = (f"dropped {top} row{'s' if top != 1 else ''} at the top and {bottom} at the "
+                f"bottom: height {font.height + top + bottom} -> {font.height}")
+        if got.returncode != 0 or got.stdout != font.description() or \
+                not got.stderr.endswith(f": {note}\n") or not top + bottom:
+            failures.append(f"DejaVu Sans Mono at {size} with --crop: status {got.returncode}, "
+                            f"{got.stderr[-200:]!r}, want {note!r}, pixels "
+                            f"{'the same' if got.stdout == font.description() else 'different'}")
+
+    # --sizes: the strikes of a bitmap font, 4 to 48 px of an outline font, and the own size
+    # of a pixel font, which an import without --size names too.
+    proggy = own_size(PROGGY)
+    if proggy != 16:
+        failures.append(f"ProggyTiny's outline points lie on whole pixels at {proggy}, not 16")
+    outline = list(range(4, 49))
+    for path, sizes, own in ((terminus, strike_sizes(freetype.Face(terminus)), None),
+                             (DEJAVU, outline, None), (PROGGY, outline, proggy)):
+        want, largest = want_sizes(path, sizes, own)
+        got = run("--sizes", path)
+        if got.returncode != 0 or got.stdout != want:
+            failures.append(f"--sizes {path}: status {got.returncode} {got.stderr!r}\n"
+                            f"{got.stdout}want\n{want}")
+        if path == terminus:
+            continue
+        needed = run(path)
+        named = (f"its outlines lie on whole pixels at --size {own}, its own size" if own else
+                 f"--size {largest} is the largest at which every glyph fits the cell")
+        if needed.returncode != 1 or needed.stdout or not needed.stderr.endswith(
+                f": an outline font needs --size PX, its size in pixels per em: {named}\n"):
+            failures.append(f"{path} without --size: {needed.stderr!r}, want {named!r}")
+    # A map's missing code point, which no size mends, is said in place of a size.
+    got = run("--map", "0x01=U+1F321", DEJAVU)
+    if got.returncode != 1 or got.stdout or got.stderr.splitlines() != [
+            f"fonttab-import: {DEJAVU}: an outline font needs --size PX, its size in pixels per em",
+            f"fonttab-import: {DEJAVU}: the font has no glyph for U+1F321, which the map places at 0x01"]:
+        failures.append(f"DejaVu Sans Mono with a missing code point: {got.stderr!r}")
+
+    # Off its own size and its multiples, a pixel font's import notes where it is drawn.
+    note = (f"its outlines lie on whole pixels at --size {proggy}, its own size, and at its "
+            f"multiples; at 12 its pixels may come out distorted")
+    for size, noted in ((12, True), (16, False), (32, False)):
+        got = run("--clip", "--size", str(size), PROGGY)
+        if got.returncode != 0 or (f": {note}\n" in got.stderr) != noted or \
+                (not noted and "whole pixels" in got.stderr):
+            failures.append(f"ProggyTiny at {size}: the note is {'missing' if noted else 'given'}: "
+                            f"{got.stderr[-300:]!r}")
+    if not failures:
+        print("--codes on Terminus, --crop on DejaVu Sans Mono, --sizes on three fonts")
+    return failures
+
+
 def main():
     importer, group = sys.argv[1:3]
     fonts = GROUPS.get(group, [])
-    paths = [p for p, _ in fonts] or [TERMINUS + "terminus-normal.otb", DEJAVU, MISC + "6x13.pcf.gz"]
+    paths = [p for p, _ in fonts] or [TERMINUS + "terminus-normal.otb", DEJAVU, MISC + "6x13.pcf.gz",
+                                      PROGGY]
     missing = [p for p in paths if not os.path.exists(p)]
     for module in ("freetype", "PIL"):
         try:
@@ -220,6 +345,8 @@ def main():
         sys.exit(1 if os.environ.get("CI") == "true" else SKIP)
     if group == "sizes":
         failures = check_sizes(importer)
+    elif group == "choices":
+        failures = check_choices(importer)
     else:
         failures = []
         for path, size in fonts:

@@ -176,7 +176,10 @@ def want_listing(font):
     return lines
 
 
-LINE = re.compile(r"^(\S+) +(?:'(.+)'  |     )(\S+) +(fits|does not fit: ink in columns .*)$")
+# Fixed columns, whatever the font: 8 for the code point, the quoted character, 19 for the
+# codes, then the fit, and the codes that a description cannot hold.
+LINE = re.compile(r"^(U\+[0-9A-F]{4,6} *|0x[0-9a-f]+ *)  (?:'(.)'  |     )(\S+ *)  "
+                  r"(fits|does not fit: ink in columns [^;]*)(?:; a description cannot hold (.*))?$")
 
 
 def blocks(description, height):
@@ -203,7 +206,14 @@ def check(importer, label, path, font, placed, absent, options):
         if not m:
             failures.append(f"{label}: --list line {line!r} is not of the form of the others")
             continue
-        got.append((m.group(1), m.group(2), m.group(3), m.group(4) == "fits"))
+        if len(m.group(1)) != 8 or len(m.group(3)) != 19:
+            failures.append(f"{label}: --list line {line!r} is not in the fixed columns")
+        codes = m.group(3).strip()
+        unheld = [c for c in codes.split(",") if c in ("0x00", "0x0a", "0x0d")]
+        if (m.group(5) or "") != (", ".join(unheld[:-1]) + " or " + unheld[-1] if len(unheld) > 1
+                                  else "".join(unheld)):
+            failures.append(f"{label}: --list line {line!r} marks {m.group(5)!r}, want {unheld}")
+        got.append((m.group(1).strip(), m.group(2), codes, m.group(4) == "fits"))
     want = want_listing(font)
     if listing.returncode != 0 or got != want:
         extra = [l for l in got if l not in want][:3]

@@ -1,5 +1,6 @@
 // The rules that FontBuilder alone keeps for every reader: the height's range, the first
-// glyph of each code and code point, the code points wanted, and a listing's ink spans.
+// glyph of each code and code point, the codes and code points wanted, and a listing's ink
+// spans.
 #include "import/font_builder.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,25 @@ TEST(FontBuilder, NotesCodePointsThatItDoesNotKeep) {
     FontBuilder none;
     EXPECT_TRUE(none.wants(0x41, std::nullopt));
     EXPECT_FALSE(none.take().givesCodePoints);
+}
+
+TEST(FontBuilder, TakesOnlyTheCodesOfACodeListAndKeepsTheirCodePoints) {
+    FontBuilder builder(fonttab::KeptCodePoints{false, {0xb0}});
+    fonttab::CodeSet codes;
+    codes.set(0x41);
+    builder.takeCodes(codes);
+    ASSERT_TRUE(builder.setHeight(4, 0));
+    EXPECT_EQ(builder.add(glyph(0), 0x03, std::nullopt), std::nullopt) << "a code not listed";
+    EXPECT_EQ(builder.add(glyph(1), 0x42, 0x42), 0u) << "a table code point, for a map";
+    EXPECT_EQ(builder.add(glyph(2), 0x41, 0x41), 1u);
+    FontBuilder other = builder.emptyCopy();
+    EXPECT_FALSE(other.wants(0x03, std::nullopt)) << "a copy takes the same codes";
+    fonttab::BitmapFont font = builder.take();
+    EXPECT_FALSE(font.table[0x03]);
+    EXPECT_FALSE(font.table[0x42]);
+    EXPECT_EQ(font.table[0x41], 1u);
+    ASSERT_EQ(font.codePoints.size(), 2u);
+    EXPECT_EQ(font.codePoints[0].value, 0x42u);
 }
 
 TEST(FontBuilder, KeepsOnlyTheInkSpanForAListing) {

@@ -192,33 +192,51 @@ TEST(ApplyMap, NamesEachMissingCodePointOrAFontWithoutAny) {
 }
 
 TEST(ListGlyphs, GivesEachGlyphByCodePointThenCodeWithItsTableCodesAndFit) {
+    // The columns are as wide whatever the font's highest code point.
     EXPECT_EQ(fonttab::listGlyphs(readFont(unicodeFont)),
-              "U+0041  'A'  0x41  fits\n"
-              "U+0042  'B'  0x42  fits\n"
-              "U+00B0  '\xc2\xb0'  -     fits\n"
-              "U+2192  '\xe2\x86\x92'  -     does not fit: ink in columns 7 to 7, rows 0 to 0\n"
-              "U+2588  '\xe2\x96\x88'  -     fits\n");
-    // Without code points the font's own codes, and control characters are not shown.
-    EXPECT_EQ(fonttab::listGlyphs(readFont(bdfHead(3) + bdfGlyph("66", "1 1 0 0", "80\n") +
+              "U+0041    'A'  0x41                 fits\n"
+              "U+0042    'B'  0x42                 fits\n"
+              "U+00B0    '\xc2\xb0'  -                    fits\n"
+              "U+2192    '\xe2\x86\x92'  -                    does not fit: ink in columns 7 to 7, "
+              "rows 0 to 0\n"
+              "U+2588    '\xe2\x96\x88'  -                    fits\n");
+    EXPECT_EQ(fonttab::listGlyphs(readFont(
+                  bdfHead(2, "FONT_ASCENT 1\nFONT_DESCENT 0\nCHARSET_REGISTRY \"ISO10646\"\n"
+                             "CHARSET_ENCODING \"1\"\n") +
+                  bdfGlyph("65", "3 1 0 0", "40\n") + bdfGlyph("128512", "3 1 0 0", "40\n") +
+                  "ENDFONT\n")),
+              "U+0041    'A'  0x41                 fits\n"
+              "U+1F600   '\xf0\x9f\x98\x80'  -                    fits\n");
+    // Without code points the font's own codes, and control characters are not shown; the
+    // codes that a description cannot hold are named.
+    EXPECT_EQ(fonttab::listGlyphs(readFont(bdfHead(5) + bdfGlyph("66", "1 1 0 0", "80\n") +
                                            bdfGlyph("7", "1 1 0 0", "80\n") +
+                                           bdfGlyph("0", "1 1 0 0", "80\n") +
+                                           bdfGlyph("13", "1 1 0 0", "80\n") +
                                            bdfGlyph("200", "1 1 0 0", "80\n") + "ENDFONT\n")),
-              "0x07       0x07  fits\n"
-              "0x42       0x42  fits\n");
+              "0x00           0x00                 fits; a description cannot hold 0x00\n"
+              "0x07           0x07                 fits\n"
+              "0x0d           0x0d                 fits; a description cannot hold 0x0d\n"
+              "0x42           0x42                 fits\n");
     // A PSF glyph of several code points has a line for each, with every code that takes it.
-    std::string table = std::string("-\xe2\x88\x92\x01+\xff") + "\x07\xc2\xad\xe2\x80\xae\xff";
+    std::string table = std::string("-\xe2\x88\x92\x01\n+\xff") + "\x07\xc2\xad\xe2\x80\xae\xff";
     fonttab::BitmapFont psf;
     fonttab::Diagnostic failure;
     ASSERT_TRUE(readWith(fonttab::readPsf,
                          Psf2{2, 1, 8, 1, 0, 32, 0, std::string(2, '\0'), table}.bytes(), psf,
                          failure))
         << failure.text;
-    EXPECT_EQ(fonttab::listGlyphs(psf), "U+0001       0x01,0x2b,0x2d  fits\n"
-                                        "U+0007       0x07            fits\n"
-                                        "U+002B  '+'  0x01,0x2b,0x2d  fits\n"
-                                        "U+002D  '-'  0x01,0x2b,0x2d  fits\n"
-                                        "U+00AD       0x07            fits\n"
-                                        "U+202E       0x07            fits\n"
-                                        "U+2212  '\xe2\x88\x92'  0x01,0x2b,0x2d  fits\n");
+    const std::string codes = "0x01,0x0a,0x2b,+1    ";
+    const std::string marked = "fits; a description cannot hold 0x0a\n";
+    EXPECT_EQ(fonttab::listGlyphs(psf), "U+0001         " + codes + marked +
+                                            "U+0007         0x07                 fits\n"
+                                            "U+000A         " +
+                                            codes + marked + "U+002B    '+'  " + codes + marked +
+                                            "U+002D    '-'  " + codes + marked +
+                                            "U+00AD         0x07                 fits\n"
+                                            "U+202E         0x07                 fits\n"
+                                            "U+2212    '\xe2\x88\x92'  " +
+                                            codes + marked);
 }
 
 TEST(CodePointName, GivesAtLeastFourUppercaseHexDigits) {

@@ -33,15 +33,17 @@ std::string charComment(unsigned code) {
     return "/* Char '"s + static_cast<char>(code) + "', ASCII code 0x" + hex + " */";
 }
 
-TEST(LooksLikeTable, TakesWordsThatHoldUint8tAndANameBeforeABracket) {
+TEST(LooksLikeTable, TakesWordsAndANameBeforeABracket) {
     const std::pair<std::string, bool> cases[] = {
         {"uint8_t font[128][8] = {", true},
         {"/* made by hand */ // and kept\r\nconst PROGMEM uint8_t font [", true},
         {"static uint8_t __code font[3]", true}, // the reader then refuses its shape
         {"uint8_t [128][8]", false},
         {"uint8_t font = 1;", false},
-        {"const char font[128][8]", false},
-        {"#include <stdint.h>\nuint8_t font[128][8]", false},
+        {"const char font[128][8]", true},
+        {"int font[3]", true}, // an array, which the reader refuses with its reason
+        {"#include <stdint.h>\n  #define X \\\n  1\nuint8_t font[128][8]", true},
+        {"x #include <stdint.h>\nuint8_t font[128][8]", false},
         {"STARTFONT 2.1\n", false},
         {"/* uint8_t font[", false},
         {"", false},
@@ -99,6 +101,39 @@ const GoodCase goodCases[] = {
      "",
      2,
      {{2, {0, 0}}}},
+    {"binary values, as hand-drawn headers write them",
+     "uint8_t t[128][2] = {{0}, {0b0111110, 0B1}};",
+     "",
+     2,
+     {{1, {0x3e, 1}}}},
+    {"a short entry is zero-filled as C fills it, with a Char comment or without",
+     "uint8_t t[128][3] = {{0}, " + charComment(1) + " {0x41}, " + charComment(2) +
+         " {}, {0x10, 0x20}};",
+     "",
+     3,
+     {{1, {0x41, 0, 0}}, {2, {0, 0, 0}}, {3, {0x10, 0x20, 0}}}},
+    {"without Char comments an entry with set bits is the glyph of its place; other comments "
+     "are free",
+     "const unsigned char f[128][2] = {\n  {0x00, 0x00}, // U+0000 (nul)\n"
+     "  {0x01, 0x02}, // U+0001\n  {0x00, 0x00},\n  {0xff, 0x80}  /* U+0003 */\n};\n",
+     "",
+     2,
+     {{1, {0x01, 0x02}}, {3, {0xff, 0x80}}}},
+    {"each byte type, section macros after the sizes, preprocessor lines around the table",
+     "#ifndef F_H\n#define F_H \\\n  1\n#include <avr/pgmspace.h>\nstatic const signed char "
+     "f[128][1] PROGMEM __attribute__((section(\".x\"))) = {{0}, {1}};\n#endif\n",
+     "",
+     1,
+     {{1, {1}}}},
+    {"the Char comment's character escaped or in caret notation",
+     "int8_t f[128][1] = {{0}, /* Char '\\x01', ASCII code 0x1 */ {1}, /* Char '\\002', "
+     "ASCII code 0x2 */ {2}, /* Char '^C', ASCII code 0x3 */ {3}, {0}, {0}, {0}, {0}, {0}, "
+     "/* Char '\\t', ASCII code 0x9 */ {9}, " +
+         emptyEntries(0x27 - 10) + " /* Char '\\'', ASCII code 0x27 */ {0x27}, " +
+         emptyEntries(0x5e - 0x28) + " /* Char '^', ASCII code 0x5e */ {0x5e}};",
+     "",
+     1,
+     {{1, {1}}, {2, {2}}, {3, {3}}, {9, {9}}, {0x27, {0x27}}, {0x5e, {0x5e}}}},
     {"--table picks the first table by its name", twoTables, "a", 1, {{1, {1}}}},
     {"--table picks the second table by its name", twoTables, "b", 1, {{1, {2}}}},
 };
@@ -167,6 +202,12 @@ const BadCase badCases[] = {
     {"uint8_t t[128][8][2] = {};", "",
      "p: f:1: the table is t[128][8][2], where a font table is NAME[128][H] with H from 1 to 255"},
     {"uint8_t t[][8] = {};", "", "p: f:1: expected a size after '[', not ']'"},
+    {"static const uint16_t PROGMEM\nt[128][8] = {};", "",
+     "p: f:1: the table t is an array of 'static const uint16_t PROGMEM', where a font table "
+     "holds bytes: uint8_t, int8_t, char, signed char or unsigned char"},
+    {"uint8_t t[128][1] = {{0},\n [0x41] = {1}};", "",
+     "p: f:2: a designated initialiser ('[0x41] = {...}'), which this reader does not take: "
+     "give each entry in its place"},
     {"uint8_t t[128][8] {};", "", "p: f:1: expected '=' after the table's size, not '{'"},
     {"uint8_t t[128][1] = {0, 1};", "",
      "p: f:1: expected an entry in braces or the table's '}', not '0'"},
@@ -178,17 +219,19 @@ const BadCase badCases[] = {
     {"uint8_t t[128][1] = {" + emptyEntries(128) + "\n{0}};", "",
      "p: f:2: a 129th entry, where the table has 128"},
     // Values: how many, how large, what they are.
-    {head + charComment(1) + "\n{0x41}};", "", "p: f:4: the entry for 0x01 ^A has 1 value, not 2"},
-    {head + charComment(1) + "\n{}};", "", "p: f:4: the entry for 0x01 ^A has 0 values, not 2"},
     {head + "{0, 0,\n 0}};", "", "p: f:4: the entry for 0x01 ^A has more than 2 values"},
     {head + charComment(1) + "\n{0x41,\n0x100}};", "",
      "p: f:5: the value 0x100 in the entry for 0x01 ^A is above 0xff"},
     {head + charComment(1) + "\n{0x41, 99999999999999999999999}};", "",
      "p: f:4: the value 99999999999999999999999 in the entry for 0x01 ^A is above 0xff"},
     {head + charComment(1) + "\n{08, 0}};", "",
-     "p: f:4: '08' in the entry for 0x01 ^A is no number in hexadecimal, octal or decimal"},
+     "p: f:4: '08' in the entry for 0x01 ^A is no number in hexadecimal, octal, decimal or binary"},
+    {head + charComment(1) + "\n{0b102, 0}};", "",
+     "p: f:4: '0b102' in the entry for 0x01 ^A is no number in hexadecimal, octal, decimal or "
+     "binary"},
     {head + charComment(1) + "\n{0x41u, 0}};", "",
-     "p: f:4: '0x41u' in the entry for 0x01 ^A is no number in hexadecimal, octal or decimal"},
+     "p: f:4: '0x41u' in the entry for 0x01 ^A is no number in hexadecimal, octal, decimal or "
+     "binary"},
     {head + charComment(1) + "\n{-1, 0}};", "",
      "p: f:4: expected a value or '}' in the entry for 0x01 ^A, not '-'"},
     {head + charComment(1) + "\n{1 2}};", "",
@@ -196,8 +239,14 @@ const BadCase badCases[] = {
     {head + charComment(1) + "\n{1, 2} {0}};", "",
      "p: f:4: expected ',' or '}' after an entry, not '{'"},
     // Char comments: their form, their code, their place.
-    {head + "{0, 0x1c}};", "",
-     "p: f:3: the entry for 0x01 ^A has set bits but no Char comment to make it a glyph"},
+    {head + "/* Char '\\x100', ASCII code 0x100 */ {1, 2}};", "",
+     "p: f:3: a Char comment that does not read Char 'c', ASCII code 0xNN: 'Char '\\x100', "
+     "ASCII code 0x100'"},
+    {head + "/* Char '^a', ASCII code 0x1 */ {1, 2}};", "",
+     "p: f:3: a Char comment that does not read Char 'c', ASCII code 0xNN: 'Char '^a', ASCII "
+     "code 0x1'"},
+    {head + "/* Char '\\x02', ASCII code 0x1 */ {1, 2}};", "",
+     "p: f:3: a Char comment for 0x01 ^A that shows the character 0x02 ^B"},
     {head + charComment(2) + "\n{1, 2}};", "",
      "p: f:3: the Char comment for 0x02 ^B stands at the entry for 0x01 ^A"},
     {head + "/* Char 'A', ASCII code 0x42 */ {1, 2}};", "",

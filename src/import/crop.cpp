@@ -1,0 +1,37 @@
+#include "crop.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "description_writer.h"
+
+namespace fonttab {
+
+std::string cropRows(BitmapFont& font) {
+    std::int64_t height = std::int64_t{font.ascent} + font.descent;
+    std::vector<bool> inked(static_cast<std::size_t>(height));
+    for (unsigned code = 0; code < tableCodes; ++code)
+        if (describable(code) && tableGlyph(font, code))
+            markInkedRows(font, *tableGlyph(font, code), inked);
+    auto first = std::find(inked.begin(), inked.end(), true);
+    std::int64_t top = 0, bottom = 0;
+    if (first == inked.end()) {
+        // Row ascent - 1 lies on the baseline.
+        std::int64_t kept = std::clamp<std::int64_t>(std::int64_t{font.ascent} - 1, 0, height - 1);
+        top = kept;
+        bottom = height - 1 - kept;
+    } else {
+        top = first - inked.begin();
+        bottom = std::find(inked.rbegin(), inked.rend(), true) - inked.rbegin();
+    }
+    if (top == 0 && bottom == 0)
+        return "no row is blank in every glyph: the height stays " + std::to_string(height);
+    font.ascent = static_cast<std::int32_t>(font.ascent - top);
+    font.descent = static_cast<std::int32_t>(font.descent - bottom);
+    return "dropped " + std::to_string(top) + (top == 1 ? " row" : " rows") + " at the top and " +
+           std::to_string(bottom) + " at the bottom: height " + std::to_string(height) + " -> " +
+           std::to_string(height - top - bottom);
+}
+
+} // namespace fonttab

@@ -1,0 +1,166 @@
+#include "size_choice.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "crop.h"
+#include "description_writer.h"
+#include "freetype_reader.h"
+
+namespace fonttab {
+
+namespace {
+
+// How the glyphs taken fit at one size.
+struct SizeFit {
+    unsigned size = 0; // pixels per em, 0 for a font of one size that FreeType does not read
+    std::vector<Diagnostic> failures; // why the font cannot be read at this size, if it cannot
+    std::int64_t rows = 0;
+    std::size_t taken = 0, fit = 0;
+
+    bool allFit() const {
+        return failures.empty() && fit == taken;
+    }
+};
+
+SizeFit measure(std::string_view bytes, const ImportOptions& options, unsigned size) {
+    SizeFit fit;
+    fit.size = size;
+    ImportOptions at = options;
+    at.pixelSize = size;
+    BitmapFont font;
+    if (!takeGlyphs(bytes, at, font, fit.failures))
+        return fit;
+    for (unsigned code = 0; code < tableCodes; ++code)
+        fit.taken += describable(code) && tableGlyph(font, code);
+    fit.fit = fit.taken - findMisfits(font).size();
+    if (options.crop)
+        cropRows(font);
+    fit.rows = std::int64_t{font.ascent} + font.descent;
+    return fit;
+}
+
+// The sizes of the font in bytes that FreeType reads, when it does.
+std::optional<FontSizes> freetypeSizes(std::string_view bytes) {
+    FontSizes sizes;
+    Diagnostic ignored;
+    if (!freetypeFormat(bytes) || !readFreetypeSizes(bytes, sizes, ignored))
+        return std::nullopt;
+    return sizes;
+}
+
+std::string rightAligned(std::string text, std::size_t width) {
+    return std::string(width - std::min(width, text.size()), ' ') + text;
+}
+
+} // namespace
+
+ImportResult listSizes(std::string bytes, const ImportOptions& options) {
+    ImportResult result;
+    Diagnostic failure;
+    if (!unzipFont(bytes, failure)) {
+        result.diagnostics.push_back(failure);
+        return result;
+    }
+    std::vector<unsigned> sizes{0};
+    std::optional<FontSizes> faceSizes = freetypeSizes(bytes);
+    std::optional<unsigned> own = faceSizes ? faceSizes->ownSize : std::nullopt;
+    if (faceSizes && faceSizes->scalable) {
+        sizes.clear();
+        for (unsigned size = smallestShownSize; size <= largestShownSize; ++size)
+            sizes.push_back(size);
+        if (own && (*own < smallestShownSize || *own > largestShownSize))
+            sizes.insert(std::upper_bound(sizes.begin(), sizes.end(), *own), *own);
+    } else if (faceSizes && !faceSizes->strikes.empty()) {
+        sizes = faceSizes->strikes;
+    }
+    std::vector<SizeFit> fits;
+    std::optional<unsigned> largest;
+    for (unsigned size : sizes) {
+        fits.push_back(measure(bytes, options, size));
+        if (fits.back().allFit())
+            largest = size;
+    }
+    if (std::none_of(fits.begin(), fits.end(),
+                     [](const SizeFit& f) { return f.failures.empty(); })) {
+        result.diagnostics = fits.front().failures;
+        return result;
+    }
+    std::string text = "size  rows  glyphs that fit\n";
+    for (const SizeFit& f : fits) {
+        text += rightAligned(f.size == 0 ? "-" : std::to_string(f.size), 4);
+        if (!f.failures.empty()) {
+            text += "     -  cannot be read at this size: " + f.failures.front().text + "\n";
+            continue;
+        }
+        text += rightAligned(std::to_string(f.rows), 6) + "  " +
+                rightAligned(std::to_string(f.fit), 3) + " of " + std::to_string(f.taken);
+        std::vector<std::string> marks;
+        if (largest && f.size == *largest)
+            marks.push_back(f.size == 0 ? "all fit" : "the largest size at which all fit");
+        if (own && f.size == *own)
+            marks.push_back("its own size, where the outlines lie on whole pixels");
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            text += (i == 0 ? "  " : "; ") + marks[i];
+        text += "\n";
+    }
+    result.description = std::move(text);
+    result.ok = true;
+    return result;
+}
+
+bool sizeNeeded(std::string_view bytes, const ImportOptions& options,
+                std::vector<Diagnostic>& failures) {
+    std::optional<FontSizes> sizes = freetypeSizes(bytes);
+    if (!sizes || !sizes->scalable)
+        return false;
+    std::string named; // the size to give, in words
+    // Why the font cannot be read at any size, where that is so, as a map's missing code
+    // point makes it: those reasons then stand in place of a size.
+    std::vector<Diagnostic> unread;
+    if (sizes->ownSize) {
+        named = "its outlines lie on whole pixels at --size " + std::to_string(*sizes->ownSize) +
+                ", its own size";
+        if (SizeFit fit = measure(bytes, options, *sizes->ownSize);
+            fit.failures.empty() && !fit.allFit())
+            named += ", at which " + std::to_string(fit.fit) + " of " + std::to_string(fit.taken) +
+                     " glyphs fit the cell";
+    } else {
+        bool read = false;
+        for (unsigned size = largestShownSize; size >= smallestShownSize && named.empty(); --size) {
+            SizeFit fit = measure(bytes, options, size);
+            read = read || fit.failures.empty();
+            if (fit.allFit())
+                named = "--size " + std::to_string(size) +
+                        " is the largest at which every glyph fits the cell";
+            else if (!read && size == smallestShownSize)
+                unread = std::move(fit.failures);
+        }
+        if (named.empty() && unread.empty())
+            named = "at no size from " + std::to_string(smallestShownSize) + " to " +
+                    std::to_string(largestShownSize) +
+                    " does every glyph fit the cell; --sizes shows how many do";
+    }
+    failures = {aboutFile("an outline font needs --size PX, its size in pixels per em" +
+                          (named.empty() ? "" : ": " + named))};
+    failures.insert(failures.end(), unread.begin(), unread.end());
+    return true;
+}
+
+bool offTheGrid(std::string_view bytes, const ImportOptions& options, Diagnostic& note) {
+    // Without a size the font is no outline font, which needs one.
+    if (options.pixelSize == 0)
+        return false;
+    std::optional<FontSizes> sizes = freetypeSizes(bytes);
+    if (!sizes || !sizes->scalable || !sizes->ownSize || options.pixelSize % *sizes->ownSize == 0)
+        return false;
+    note = aboutFile("its outlines lie on whole pixels at --size " +
+                     std::to_string(*sizes->ownSize) + ", its own size, and at its multiples; at " +
+                     std::to_string(options.pixelSize) + " its pixels may come out distorted");
+    return true;
+}
+
+} // namespace fonttab
