@@ -9,6 +9,9 @@
 
 namespace fonttab {
 
+// strtoull's range is cNumber's: its ERANGE is the only sign of a value beyond 64 bits.
+static_assert(sizeof(unsigned long long) == sizeof(std::uint64_t));
+
 std::string_view trimmed(std::string_view s, std::string_view blanks) {
     std::size_t first = s.find_first_not_of(blanks);
     if (first == std::string_view::npos)
@@ -54,9 +57,9 @@ std::optional<std::uint64_t> cNumber(std::string_view text) {
     unsigned long long value = std::strtoull(digits.c_str(), &end, 0);
     if (end != digits.c_str() + digits.size())
         return std::nullopt;
-    if (errno == ERANGE || value > UINT64_MAX)
+    if (errno == ERANGE)
         return UINT64_MAX;
-    return static_cast<std::uint64_t>(value);
+    return value;
 }
 
 std::string utf8(char32_t cp) {
