@@ -124,11 +124,16 @@ std::int64_t floorPixels(FT_Pos value) {
     return value >= 0 ? value / 64 : -((-std::int64_t{value} + 63) / 64);
 }
 
+// The pixels per em of face's strike i, rounded to whole pixels.
+std::int64_t strikePixels(FT_Face face, FT_Int i) {
+    return floorPixels(face->available_sizes[i].y_ppem + 32);
+}
+
 // "12", "12 and 14", "12, 14 and 16": the pixel sizes of the font's strikes.
 std::string strikeList(FT_Face face) {
     std::vector<std::string> sizes;
     for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
-        sizes.push_back(std::to_string(floorPixels(face->available_sizes[i].y_ppem + 32)));
+        sizes.push_back(std::to_string(strikePixels(face, i)));
     return joined(sizes);
 }
 
@@ -148,7 +153,7 @@ bool selectSize(FT_Face face, unsigned pixelSize, Diagnostic& failure) {
     } else {
         FT_Int strike = pixelSize == 0 && face->num_fixed_sizes == 1 ? 0 : -1;
         for (FT_Int i = 0; strike < 0 && pixelSize != 0 && i < face->num_fixed_sizes; ++i)
-            if (floorPixels(face->available_sizes[i].y_ppem + 32) == pixelSize)
+            if (strikePixels(face, i) == pixelSize)
                 strike = i;
         if (strike < 0) {
             failure =
@@ -320,8 +325,7 @@ bool readFreetypeSizes(std::string_view bytes, FontSizes& sizes, Diagnostic& fai
     sizes.scalable = FT_IS_SCALABLE(face);
     // Each pixel size once, in order, though strikes of one size may differ in width.
     for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
-        sizes.strikes.push_back(
-            static_cast<unsigned>(floorPixels(face->available_sizes[i].y_ppem + 32)));
+        sizes.strikes.push_back(static_cast<unsigned>(strikePixels(face, i)));
     std::sort(sizes.strikes.begin(), sizes.strikes.end());
     sizes.strikes.erase(std::unique(sizes.strikes.begin(), sizes.strikes.end()),
                         sizes.strikes.end());
