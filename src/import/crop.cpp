@@ -12,8 +12,8 @@ std::string cropRows(BitmapFont& font) {
     std::int64_t height = std::int64_t{font.ascent} + font.descent;
     std::vector<bool> inked(static_cast<std::size_t>(height));
     for (unsigned code = 0; code < tableCodes; ++code)
-        if (describable(code) && tableGlyph(font, code))
-            markInkedRows(font, *tableGlyph(font, code), inked);
+        if (const GlyphBitmap* g = tableGlyph(font, code); g && describable(code))
+            markInkedRows(font, *g, inked);
     auto first = std::find(inked.begin(), inked.end(), true);
     std::int64_t top = 0, bottom = 0;
     if (first == inked.end()) {
