@@ -173,9 +173,10 @@ bool readUnicodeTable(std::string_view bytes, const Layout& l, FontBuilder& font
             else if (!inSequence && value < codePointLimit) {
                 std::optional<unsigned> code =
                     value < tableCodes ? std::optional<unsigned>(value) : std::nullopt;
+                // The bitmap is copied only for a glyph that the font keeps.
                 if (index)
                     font.alsoAt(*index, code, value);
-                else
+                else if (font.wants(code, value))
                     index = font.add(glyphAt(bytes, l, glyph, std::nullopt), code, value);
             }
         }
