@@ -29,6 +29,10 @@ std::optional<unsigned> readCode(std::string_view text, bool& outOfRange) {
 // Adds the codes of one item to codes, or says why not.
 bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
     std::string in = "in " + excerpt(item) + ": ";
+    auto notACode = [&](std::string_view text) {
+        error = in + "the code " + cutWord(text) + " is not from 0x01 to 0x7f";
+        return false;
+    };
     if (item.empty()) {
         error = "an empty item, where a code or a range such as 0x20-0x7e belongs";
         return false;
@@ -44,11 +48,8 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
         std::optional<unsigned> last = readCode(lastText, lastOut);
         if (!first || !last)
             continue;
-        if (firstOut || lastOut) {
-            error = in + "the code " + cutWord(firstOut ? firstText : lastText) +
-                    " is not from 0x01 to 0x7f";
-            return false;
-        }
+        if (firstOut || lastOut)
+            return notACode(firstOut ? firstText : lastText);
         if (*first > *last) {
             error = in + "the range runs down from " + codeHex(*first) + " to " + codeHex(*last);
             return false;
@@ -63,10 +64,8 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
         error = excerpt(item) + " is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)";
         return false;
     }
-    if (out) {
-        error = in + "the code " + cutWord(item) + " is not from 0x01 to 0x7f";
-        return false;
-    }
+    if (out)
+        return notACode(item);
     codes.set(*code);
     return true;
 }
