@@ -61,14 +61,16 @@ bool closeStdout(const char* program) {
 }
 
 Option helpOption(const char* help) {
-    return {"help",       0, nullptr, help, [](const char*, const char*) { return Parsed::help; },
-            InUsage::none};
+    Option row{"help", 0, nullptr, help, [](const char*, const char*) { return Parsed::help; }};
+    row.usage = InUsage::none;
+    return row;
 }
 
 Option versionOption(const char* help) {
-    return {
-        "version",    0, nullptr, help, [](const char*, const char*) { return Parsed::version; },
-        InUsage::none};
+    Option row{"version", 0, nullptr, help,
+               [](const char*, const char*) { return Parsed::version; }};
+    row.usage = InUsage::none;
+    return row;
 }
 
 Option flagOption(const char* name, const char* help, bool& target) {
