@@ -21,8 +21,8 @@ static uint8_t image[height * rowBytes];
 
 /* The signature, IHDR, IDAT with the zlib stream of the image, each stored block with its
  * 5 bytes of header, and IEND. */
-static uint8_t png[8 + 12 + 13 + 12 + 2 + 5 * (sizeof image / storedBlock + 1) + sizeof image +
-                   4 + 12];
+static uint8_t
+    png[8 + 12 + 13 + 12 + 2 + 5 * (sizeof image / storedBlock + 1) + sizeof image + 4 + 12];
 
 static uint32_t crc32(const uint8_t* bytes, size_t n) {
     uint32_t crc = 0xffffffff;
