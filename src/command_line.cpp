@@ -1,11 +1,13 @@
 #include "command_line.h"
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
+#include <utility>
 
 #include "text_helpers.h"
 
@@ -29,6 +31,28 @@ bool parseDecimal(std::string_view text, int low, int high, int& value) {
     return true;
 }
 
+namespace {
+
+// Whether a file operand or value names the standard stream instead.
+bool namesStandardStream(const char* operand) {
+    return std::strcmp(operand, "-") == 0;
+}
+
+// Text from the command line as a message quotes it, cut after shownBytes.
+std::string quotedArgument(std::string_view text) {
+    return quoted(text, shownBytes);
+}
+
+} // namespace
+
+const char* inputName(const char* operand) {
+    return namesStandardStream(operand) ? "standard input" : operand;
+}
+
+std::FILE* openInput(const char* operand) {
+    return namesStandardStream(operand) ? stdin : std::fopen(operand, "rb");
+}
+
 bool closeStdout(const char* program) {
     if (closeOutput())
         return true;
@@ -37,11 +61,16 @@ bool closeStdout(const char* program) {
 }
 
 Option helpOption(const char* help) {
-    return {"help", 0, nullptr, help, [](const char*, const char*) { return Parsed::help; }};
+    Option row{"help", 0, nullptr, help, [](const char*, const char*) { return Parsed::help; }};
+    row.usage = InUsage::none;
+    return row;
 }
 
 Option versionOption(const char* help) {
-    return {"version", 0, nullptr, help, [](const char*, const char*) { return Parsed::version; }};
+    Option row{"version", 0, nullptr, help,
+               [](const char*, const char*) { return Parsed::version; }};
+    row.usage = InUsage::none;
+    return row;
 }
 
 Option flagOption(const char* name, const char* help, bool& target) {
@@ -51,22 +80,38 @@ Option flagOption(const char* name, const char* help, bool& target) {
             }};
 }
 
+Option modeOption(const char* name, const char* help, bool& target,
+                  std::vector<std::string_view> takes) {
+    Option mode = flagOption(name, help, target);
+    mode.usage = InUsage::mode;
+    mode.takes = std::move(takes);
+    return mode;
+}
+
+Option needing(Option option, const char* other) {
+    option.needs = other;
+    return option;
+}
+
 Option outputOption(const char* help, const char*& target) {
     return {nullptr, 'o', "FILE", help, [&target](const char* value, const char*) {
-                target = std::strcmp(value, "-") == 0 ? nullptr : value;
+                target = namesStandardStream(value) ? nullptr : value;
                 return Parsed::more;
             }};
 }
 
-Option decimalOption(const char* name, const char* valueName, const char* help, int& target,
-                     int low, int high, const char* what, const char* hint) {
+Option decimalRow(const char* name, const char* valueName, const char* help, int low, int high,
+                  const char* what, const char* hint, std::function<void(int)> store) {
     return {name, 0, valueName, help,
-            [&target, low, high, what, hint](const char* value, const char* program) {
-                if (parseDecimal(value, low, high, target))
+            [low, high, what, hint, store](const char* value, const char* program) {
+                int number = 0;
+                if (parseDecimal(value, low, high, number)) {
+                    store(number);
                     return Parsed::more;
+                }
                 char advice[200];
                 std::snprintf(advice, sizeof advice, hint, low, high);
-                complain(program, "bad %s %s: %s", what, quoted(value).c_str(), advice);
+                complain(program, "bad %s %s: %s", what, quotedArgument(value).c_str(), advice);
                 return Parsed::usageError;
             }};
 }
@@ -75,6 +120,23 @@ namespace {
 
 // The codes that getopt_long returns for the long names: above every letter's.
 constexpr int firstRowCode = 256;
+
+// How the usage spells an option: "-o", "--port".
+std::string spelling(const Option& option) {
+    return option.letter != 0 ? std::string{'-', option.letter} : "--" + std::string(option.name);
+}
+
+// How the usage shows an option: "[-o FILE]", and the options that need it inside its
+// brackets, "[--text TEXT [--text-only]]".
+std::string bracketed(const Grammar& grammar, const Option& option) {
+    std::string text = "[" + spelling(option);
+    if (option.valueName != nullptr)
+        text += " " + std::string(option.valueName);
+    for (const Option& inner : grammar.options)
+        if (inner.needs != nullptr && inner.needs == spelling(option))
+            text += " " + bracketed(grammar, inner);
+    return text + "]";
+}
 
 // How the help names an option: "-o FILE", "--port N".
 std::string synopsis(const Option& option) {
@@ -91,7 +153,7 @@ std::string synopsis(const Option& option) {
 // The usage, the help's text and a line for each option, its help at the grammar's column
 // or, after a synopsis too long for it, on the next line there.
 std::string helpText(const Grammar& grammar) {
-    std::string text = std::string(grammar.usage) + grammar.about;
+    std::string text = usageText(grammar) + grammar.about;
     auto column = static_cast<std::size_t>(grammar.helpColumn);
     std::string indent(column, ' ');
     for (const Option& option : grammar.options) {
@@ -121,6 +183,21 @@ bool wholeName(std::string_view element, std::string_view name) {
     return element.size() == name.size() + 2 || element[name.size() + 2] == '=';
 }
 
+// The row given without the option that it needs; nullptr when there is none. given says
+// which rows the command line gave.
+const Option* givenAlone(const Grammar& grammar, const std::vector<bool>& given) {
+    auto isGiven = [&](std::string_view spelled) {
+        for (std::size_t i = 0; i < grammar.options.size(); ++i)
+            if (given[i] && spelling(grammar.options[i]) == spelled)
+                return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < grammar.options.size(); ++i)
+        if (given[i] && grammar.options[i].needs != nullptr && !isGiven(grammar.options[i].needs))
+            return &grammar.options[i];
+    return nullptr;
+}
+
 CommandLine exitWith(int status) {
     CommandLine end;
     end.status = status;
@@ -135,8 +212,45 @@ CommandLine writeAndExit(const char* program, const std::string& text) {
 
 } // namespace
 
+std::string usageText(const Grammar& grammar) {
+    std::string operand = grammar.operand;
+    for (char& c : operand)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // Continued lines begin under the first option.
+    std::string indent(std::strlen("usage: ") + std::strlen(grammar.program) + 1, ' ');
+    // The words of each line: the first, of every option, then one for each mode.
+    std::vector<std::vector<std::string>> lines(1);
+    for (const Option& option : grammar.options)
+        if (option.usage == InUsage::option && option.needs == nullptr)
+            lines[0].push_back(bracketed(grammar, option));
+    for (const Option& mode : grammar.options) {
+        if (mode.usage != InUsage::mode)
+            continue;
+        std::vector<std::string>& words = lines.emplace_back(1, spelling(mode));
+        for (const Option& option : grammar.options)
+            for (std::string_view taken : mode.takes)
+                if (taken == spelling(option))
+                    words.push_back(bracketed(grammar, option));
+    }
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = (i == 0 ? "usage: " : "       ") + std::string(grammar.program);
+        lines[i].push_back(operand);
+        for (const std::string& word : lines[i]) {
+            if (line.size() + 1 + word.size() > usageWidth) {
+                text += line + "\n";
+                line = indent + word;
+            } else {
+                line += " " + word;
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
 int usageError(const Grammar& grammar) {
-    std::fputs(grammar.usage, stderr);
+    std::fputs(usageText(grammar).c_str(), stderr);
     return 2;
 }
 
@@ -159,6 +273,7 @@ CommandLine readCommandLine(const Grammar& grammar, int argc, char* argv[]) {
     const char* program = grammar.program;
     CommandLine result;
     int operands = 0;
+    std::vector<bool> given(grammar.options.size());
     opterr = 0;
     optind = 0; // a scan from the start, whatever came before
     for (;;) {
@@ -181,13 +296,14 @@ CommandLine readCommandLine(const Grammar& grammar, int argc, char* argv[]) {
                 row = &option;
         const char* element = argv[at];
         if (row == nullptr || (read >= firstRowCode && !wholeName(element, row->name))) {
-            complain(program, "unknown option %s", quoted(element).c_str());
+            complain(program, "unknown option %s", quotedArgument(element).c_str());
             return exitWith(usageError(grammar));
         }
         if (code == ':') {
-            complain(program, "option %s needs a value", quoted(element).c_str());
+            complain(program, "option %s needs a value", quotedArgument(element).c_str());
             return exitWith(usageError(grammar));
         }
+        given[static_cast<std::size_t>(row - grammar.options.data())] = true;
         switch (row->set(optarg, program)) {
         case Parsed::more:
             continue;
@@ -209,6 +325,11 @@ CommandLine readCommandLine(const Grammar& grammar, int argc, char* argv[]) {
     if (operands != 1) {
         complain(program, operands == 0 ? "no %s given" : "more than one %s given",
                  grammar.operand);
+        return exitWith(usageError(grammar));
+    }
+    if (const Option* alone = givenAlone(grammar, given)) {
+        complain(program, "option %s needs %s", quoted(spelling(*alone)).c_str(),
+                 quoted(alone->needs).c_str());
         return exitWith(usageError(grammar));
     }
     result.run = true;

@@ -1,17 +1,22 @@
 /* page-display: draws lines of text with the sample font into the memory of a 128 by 64
- * monochrome display as a page-addressed controller holds it, then sends that memory over
- * the ATmega328P's serial port and stops. The memory goes out page by page, in lowercase
- * hexadecimal, 32 bytes to a line. */
+ * monochrome display as a page-addressed controller holds it, then shows that memory
+ * (output.h): built for the ATmega328P, over its serial port; built for a host, as a PNG
+ * image on standard output. */
 #include <stdint.h>
 
+#include "output.h"
+
+#ifdef __AVR__
 #include <avr/pgmspace.h>
+#else
+/* On a host the table is an ordinary array, which the same code reads. */
+#define pgm_read_byte(address) (*(const uint8_t*)(address))
+#endif
 
-#include "board.h"
-
-/* const PROGMEM uint8_t basic_8[128][8], made by fonttab_table(); in flash. */
+/* uint8_t basic_8[128][8], made by fonttab; const PROGMEM, in flash, on the board. */
 #include "basic_8.inc"
 
-enum { columns = 128, rows = 64, height = sizeof basic_8[0], width = 7 };
+enum { height = sizeof basic_8[0], width = 7 };
 
 /* Page p holds the pixel rows 8p to 8p+7, one byte for each column, bit 0 the top row. */
 static uint8_t screen[rows / 8][columns];
@@ -31,14 +36,7 @@ static void drawText(int16_t x, int16_t y, const char* text) {
     }
 }
 
-static void putHex(uint8_t byte) {
-    static const char digits[] = "0123456789abcdef";
-    serialPut(digits[byte >> 4]);
-    serialPut(digits[byte & 15]);
-}
-
 int main(void) {
-    serialStart();
     /* Cut off at the top; on a page's first row; across two pages at an odd row; cut off
      * on the left; cut off on the right and at the bottom. */
     drawText(80, -4, "y=-4");
@@ -46,13 +44,5 @@ int main(void) {
     drawText(9, 21, "y=21: pages 2, 3");
     drawText(-4, 38, "x=-4, cut off");
     drawText(88, 59, "cut off");
-
-    const uint8_t* byte = &screen[0][0];
-    for (uint16_t i = 0; i < sizeof screen; i++) {
-        putHex(byte[i]);
-        if (i % 32 == 31)
-            serialPut('\n');
-    }
-    stop();
-    return 0;
+    return showScreen(&screen[0][0]);
 }

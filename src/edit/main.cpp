@@ -30,7 +30,6 @@ struct Options {
 // The command line's grammar, whose options set options.
 Grammar grammar(Options& options) {
     return {program,
-            "usage: fonttab-edit [--port N] FILE\n",
             "Serves a page on 127.0.0.1 that draws the font description FILE, which\n"
             "need not exist yet, and saves it there; prints the page's address first.\n"
             "Runs until interrupted (SIGINT or SIGTERM).\n"

@@ -89,10 +89,9 @@ int readMapFile(const char* path, fonttab::GlyphMap& map) {
 // output); false when it could not be read, imported or written.
 bool importFile(const char* path, Action action, const fonttab::ImportOptions& options,
                 const char* output) {
-    // The name that every program gives standard input in its messages.
-    const char* font = std::strcmp(path, "-") == 0 ? "standard input" : path;
+    const char* font = fonttab::inputName(path);
     std::string bytes;
-    if (!readFile(std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb"), font, bytes))
+    if (!readFile(fonttab::openInput(path), font, bytes))
         return false;
     fonttab::ImportResult result =
         action == Action::list    ? fonttab::listFont(std::move(bytes), options)
@@ -119,12 +118,6 @@ fonttab::Grammar grammar(Arguments& arguments) {
     fonttab::ImportOptions& options = arguments.options;
     return {
         program,
-        "usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LIST] [--map "
-        "CODE=U+XXXX,...]\n"
-        "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n"
-        "       fonttab-import --list [--size PX] [-o FILE] FONT\n"
-        "       fonttab-import --sizes [--crop] [--codes LIST] [--map CODE=U+XXXX,...]\n"
-        "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n",
         "Reads the font FONT (BDF, PSF, a font table in C as fonttab writes it, or any that\n"
         "FreeType reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not\n"
         "(- is standard input), and writes a font description for fonttab to standard output: a\n"
@@ -141,20 +134,12 @@ fonttab::Grammar grammar(Arguments& arguments) {
             fonttab::flagOption("crop",
                                 "drop the rows at the top and the bottom that no glyph has ink in",
                                 options.crop),
-            {"size", 0, "PX",
-             "take the font at PX pixels per em, 1 to 255: an outline font needs\n"
-             "it, a bitmap font of several sizes picks its strike of PX",
-             [&options](const char* value, const char* program) {
-                 // The heights that a description holds.
-                 int pixels = 0;
-                 if (!fonttab::parseDecimal(value, 1, 255, pixels)) {
-                     fonttab::complain(program, "bad size %s: give pixels per em, 1 to 255",
-                                       fonttab::excerpt(value).c_str());
-                     return Parsed::usageError;
-                 }
-                 options.pixelSize = static_cast<unsigned>(pixels);
-                 return Parsed::more;
-             }},
+            // The heights that a description holds.
+            fonttab::decimalOption(
+                "size", "PX",
+                "take the font at PX pixels per em, 1 to 255: an outline font needs\n"
+                "it, a bitmap font of several sizes picks its strike of PX",
+                options.pixelSize, 1, 255, "size", "give pixels per em, %d to %d"),
             {"codes", 0, "LIST",
              "give only the codes of LIST (0x20-0x7e,0x01 or A-Z) the font's own\n"
              "glyphs; the codes of a map are taken all the same",
@@ -192,13 +177,14 @@ fonttab::Grammar grammar(Arguments& arguments) {
                  options.table = value;
                  return Parsed::more;
              }},
-            fonttab::flagOption("list",
+            fonttab::modeOption("list",
                                 "list the font's glyphs, by code point, instead of importing it",
-                                arguments.list),
-            fonttab::flagOption("sizes",
+                                arguments.list, {"--size", "-o"}),
+            fonttab::modeOption("sizes",
                                 "list the font's sizes, each with its height and how many of the\n"
                                 "glyphs taken fit, instead of importing it",
-                                arguments.sizes),
+                                arguments.sizes,
+                                {"--crop", "--codes", "--map", "--map-file", "--table", "-o"}),
             fonttab::outputOption(
                 "write to FILE, which appears only when whole, not standard output",
                 arguments.output),

@@ -34,7 +34,6 @@ struct Options {
 // The command line's grammar, whose options set options.
 Grammar grammar(Options& options) {
     return {program,
-            "usage: fonttab-sheet [--scale N] [--text TEXT [--text-only]] [-o FILE] DESCRIPTION\n",
             "Draws the font description DESCRIPTION ('-' for standard input) as a PNG\n"
             "glyph sheet: the 128 codes in 8 rows of 16 cells.\n"
             "\n",
@@ -52,7 +51,9 @@ Grammar grammar(Options& options) {
                      options.text = value;
                      return Parsed::more;
                  }},
-                flagOption("text-only", "draw the text alone, without the sheet", options.textOnly),
+                needing(flagOption("text-only", "draw the text alone, without the sheet",
+                                   options.textOnly),
+                        "--text"),
                 outputOption("write the PNG to FILE instead of standard output", options.output),
                 helpOption("show this help and exit"),
                 versionOption("show the version and exit"),
@@ -70,10 +71,9 @@ bool drawSheet(const Options& options) {
                  "redirect it");
         return false;
     }
-    bool fromStdin = std::strcmp(options.description, "-") == 0;
-    const char* name = fromStdin ? "standard input" : options.description;
-    std::FILE* in = fromStdin ? stdin : std::fopen(options.description, "r");
-    if (in == nullptr) {
+    const char* name = inputName(options.description);
+    std::unique_ptr<std::FILE, FileCloser> in(openInput(options.description));
+    if (!in) {
         complain(program, "%s: %s", quoteControlBytes(name).c_str(), std::strerror(errno));
         return false;
     }
@@ -81,9 +81,8 @@ bool drawSheet(const Options& options) {
     // program's name as its other messages do; its diagnostics of the format are fonttab's.
     std::string readName = std::string(program) + ": " + name;
     auto glyphs = std::make_unique<DescriptionGlyphs>();
-    bool read = readDescription(in, readName.c_str(), *glyphs);
-    if (!fromStdin)
-        std::fclose(in); // only read: a failure to close it loses nothing
+    bool read = readDescription(in.get(), readName.c_str(), *glyphs);
+    in.reset();
     if (!read)
         return false;
 
@@ -143,10 +142,6 @@ int main(int argc, char* argv[]) {
     CommandLine line = readCommandLine(rules, argc, argv);
     if (!line.run)
         return line.status;
-    if (options.textOnly && options.text == nullptr) {
-        complain(program, "option '--text-only' needs '--text'");
-        return usageError(rules);
-    }
     options.description = line.operand;
     if (!drawSheet(options))
         return 1;

@@ -6,12 +6,15 @@
 # depends on, so dpkg still refuses it if they are not installed. Installed, fonttab must
 # convert the sample font as the build's fonttab does, the companions must start, man must
 # open every manual page, and a separate CMake project must find the package and make its
-# table with the installed fonttab; removed, it must leave no file behind. The build
-# registers it where cpack, dpkg, dpkg-shlibdeps, lintian and man are installed.
-# Usage: debian_package_check.sh BUILD_DIR SOURCE_DIR SAMPLE_FONT
+# table with the installed fonttab, and so must a Makefile that includes the installed make
+# rule; the copyright file must say, in the machine-readable format as PYTHON's
+# python3-debian reads it, which licence covers what. Removed, it must leave no file
+# behind. The build registers it where cpack, dpkg, dpkg-shlibdeps, lintian and man are
+# installed.
+# Usage: debian_package_check.sh BUILD_DIR SOURCE_DIR SAMPLE_FONT PYTHON
 set -u
 absolute() { (cd "$(dirname "$1")" && echo "$PWD/$(basename "$1")"); }
-build=$(absolute "$1") source=$(absolute "$2") font=$(absolute "$3")
+build=$(absolute "$1") source=$(absolute "$2") font=$(absolute "$3") python=$4
 work=$(mktemp -d) || exit 1
 admin=$work/dpkg root=$work/root
 installed=false
@@ -50,6 +53,24 @@ for page in fonttab fonttab-import fonttab-sheet fonttab-edit; do
     MANWIDTH=80 MANPAGER=cat man -M "$root/usr/share/man" "$page" >"$work/man" 2>&1 &&
         head -1 "$work/man" | grep -q "^$upper(1) " || { cat "$work/man"; fail "man $page does not open"; }
 done
+
+# The licences, as the package states them.
+copyright=$root/usr/share/doc/fonttab/copyright
+cmp -s "$copyright" "$source/cmake/debian/copyright" || fail "no copyright file, or another one"
+"$python" "$source/tests/consumers/copyright_check.py" "$copyright" "$source"
+status=$? && [ $status -eq 0 ] || { [ $status -eq 77 ] && exit 77; fail "the copyright file"; }
+
+# The make rule where the README says the package puts it, included by a project's
+# Makefile and run with the installed fonttab.
+rule=$root/usr/share/fonttab/fonttab.mk
+[ -f "$rule" ] || fail "no /usr/share/fonttab/fonttab.mk"
+mkdir "$work/make" && cp "$font" "$work/make/" || exit 1
+printf 'FONTTAB = %s\nFONTTAB_QUALIFIERS = const\ninclude %s\n' "$root/usr/bin/fonttab" "$rule" \
+    >"$work/make/Makefile" || exit 1
+name=$(basename "$font" .txt)
+make -s -C "$work/make" "$name.inc" >"$work/log" 2>&1 || { cat "$work/log"; fail "the installed make rule failed"; }
+{ printf 'const ' && cat "$work/table"; } | cmp -s - "$work/make/$name.inc" ||
+    fail "the installed make rule makes another table"
 
 # find_package() in a project of its own: the table must come from the package's fonttab,
 # never the one on the PATH, which here is a decoy that fails.

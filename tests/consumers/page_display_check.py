@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Builds examples/page-display for the ATmega328P against this build's fonttab installed
-into a scratch prefix, runs it under simavr, and compares the display memory that its
-serial port sends, pixel for pixel, with the same lines of text drawn here from the sample
-font's description, read independently of fonttab. Then draws that memory as the README's
-picture into BUILD_DIR/doc and checks that the committed picture shows the same pixels, and
-that the code the README shows is the program's.
+"""Builds examples/page-display against this build's fonttab installed into a scratch
+prefix and compares the display memory that it shows, pixel for pixel, with the same lines
+of text drawn here from the sample font's description, read independently of fonttab.
 
-Usage: page_display_check.py BUILD_DIR SOURCE_DIR
+board: built for the ATmega328P and run under simavr, the memory as its serial port sends
+it. Then draws that memory as the README's picture into BUILD_DIR/doc and checks that the
+committed picture shows the same pixels.
+host: built for this machine, by the README's plain gcc commands and by the example's CMake
+project, the PNG image that the program writes, as Pillow decodes it.
+Either way the code that the README shows must be the program's.
+
+Usage: page_display_check.py board|host BUILD_DIR SOURCE_DIR
 A missing avr-gcc, simavr or Pillow skips the test (status 77), or fails it under CI=true.
 """
 import os
@@ -49,7 +53,6 @@ def run(command, what):
 
 def board_pixels(build, source, work):
     """The set (x, y) of lit pixels in the memory that the program sends."""
-    run(["cmake", "--install", build, "--prefix", f"{work}/prefix"], "cmake --install")
     run(["cmake", "-S", f"{source}/examples/page-display", "-B", f"{work}/page",
          "--toolchain", "../atmega328p/atmega328p.cmake", f"-DCMAKE_PREFIX_PATH={work}/prefix"],
         "configuring the example")
@@ -71,6 +74,51 @@ def board_pixels(build, source, work):
     # Page p is bytes 128p to 128p+127, one for each column; bit b is row 8p+b.
     return {(x, 8 * page + bit) for page in range(ROWS // 8) for x in range(COLUMNS)
             for bit in range(8) if memory[COLUMNS * page + x] >> bit & 1}
+
+
+def png_pixels(path):
+    """The set (x, y) of lit display pixels in the host program's PNG image, each a square of
+    SCALE image pixels, all white or all black; what is neither fails."""
+    image = Image.open(path)
+    if image.size != (COLUMNS * SCALE, ROWS * SCALE):
+        fail(f"{path} is {image.size[0]} by {image.size[1]} pixels, not {COLUMNS * SCALE} by {ROWS * SCALE}")
+    grey = image.convert("L")
+    lit = set()
+    for y in range(ROWS):
+        for x in range(COLUMNS):
+            square = {grey.getpixel((SCALE * x + i, SCALE * y + j)) for i in range(SCALE) for j in range(SCALE)}
+            if square not in ({0}, {255}):
+                fail(f"{path}: the square of display pixel ({x}, {y}) holds the greys {sorted(square)}")
+            if square == {255}:
+                lit.add((x, y))
+    return lit
+
+
+def host_pixels(readme_section, build, source, work):
+    """The lit pixels of the PNG images that the host program writes, built by the README's
+    commands and by the example's CMake project, which must agree: (what, pixels) each."""
+    commands = re.findall(r"^```sh\n(.*?)^```$", readme_section, re.M | re.S)
+    if len(commands) != 1:
+        fail(f"the README's section shows {len(commands)} sh blocks, not the one of the host build")
+    readme = f"{work}/readme"
+    os.mkdir(readme)
+    os.symlink(os.path.abspath(build), f"{readme}/build")
+    for tree in ("examples", "fonts"):
+        os.symlink(os.path.join(os.path.abspath(source), tree), f"{readme}/{tree}")
+    done = subprocess.run(["sh", "-ec", commands[0]], cwd=readme, capture_output=True, text=True,
+                          timeout=120)
+    if done.returncode != 0 or done.stdout or done.stderr:
+        fail(f"the README's host build said:\n{done.stdout}{done.stderr}")
+    images = [("the README's commands", f"{readme}/page-display.png")]
+
+    run(["cmake", "-S", f"{source}/examples/page-display", "-B", f"{work}/host",
+         f"-DCMAKE_PREFIX_PATH={work}/prefix"], "configuring the example for the host")
+    run(["cmake", "--build", f"{work}/host"], "building the example for the host")
+    with open(f"{work}/cmake.png", "wb") as out:
+        if subprocess.run([f"{work}/host/page-display"], stdout=out, timeout=60).returncode != 0:
+            fail("the host program built by CMake failed")
+    images.append(("the CMake project", f"{work}/cmake.png"))
+    return [(what, png_pixels(path)) for what, path in images]
 
 
 def drawn_pixels(font):
@@ -101,8 +149,16 @@ def show(lit, rows):
                      for y in rows)
 
 
+def compare(got, want, what):
+    if got != want:
+        rows = sorted({y for x, y in got ^ want})
+        fail(f"{what}: {len(got - want)} pixels lit that the font does not draw, "
+             f"{len(want - got)} missing, in rows {rows}\n{what}:\n{show(got, rows)}\n"
+             f"the font:\n{show(want, rows)}")
+
+
 def main():
-    build, source = sys.argv[1:3]
+    mode, build, source = sys.argv[1:4]
     with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
         section = f.read().split("### Text on a page-addressed display\n", 1)[-1].split("\n## ", 1)[0]
     with open(os.path.join(source, "examples", "page-display", "page-display.c"), encoding="utf-8") as f:
@@ -110,17 +166,20 @@ def main():
     shown = re.findall(r"^```c\n(.*?)^```$", section, re.M | re.S)
     if not shown or any(code not in program for code in shown):
         fail("the README's section shows no code, or code that page-display.c does not hold")
-    for tool in ("avr-gcc", "simavr"):
+    want = drawn_pixels(os.path.join(source, "fonts", "basic-8.txt"))
+    for tool in ("avr-gcc", "simavr") if mode == "board" else ("gcc",):
         if not shutil.which(tool):
             skip(f"{tool} not found")
     with tempfile.TemporaryDirectory() as work:
+        run(["cmake", "--install", build, "--prefix", f"{work}/prefix"], "cmake --install")
+        if mode == "host":
+            for what, got in host_pixels(section, build, source, work):
+                compare(got, want, what)
+            print(f"{len(want)} pixels of {len(LINES)} lines as the font draws them, in the PNG "
+                  "images of the README's build and of CMake's")
+            return
         got = board_pixels(build, source, work)
-    want = drawn_pixels(os.path.join(source, "fonts", "basic-8.txt"))
-    if got != want:
-        rows = sorted({y for x, y in got ^ want})
-        fail(f"{len(got - want)} pixels lit that the font does not draw, {len(want - got)} "
-             f"missing, in rows {rows}\nthe board:\n{show(got, rows)}\n"
-             f"the font:\n{show(want, rows)}")
+    compare(got, want, "the board")
     fresh = os.path.join(build, "doc", PICTURE)
     os.makedirs(os.path.dirname(fresh), exist_ok=True)
     picture(got).save(fresh)

@@ -7,7 +7,8 @@ SECTION is "Start from an existing font" unless given; several run one after the
 the same directory. In a scratch directory where build,
 examples and fonts stand for the build and the source's examples and fonts, as in a
 checkout built by the README's command, the section's sh blocks and the
-commands of its transcripts (lines beginning with "$ ") run in the order of the text. Each
+commands of its transcripts (lines beginning with "$ ") run in the order of the text, and
+each c block that opens with "/* NAME: " is written to the file NAME there. Each
 transcript command's output, standard error included, must be the lines that follow it.
 Where the section reads installed fonts, without them the check is skipped, or fails
 under CI=true.
@@ -46,6 +47,11 @@ def main():
         for tree in ("examples", "fonts"):
             os.symlink(os.path.join(os.path.abspath(source), tree), os.path.join(work, tree))
         for kind, lines in found:
+            named = re.match(r"/\* ([\w.-]+): ", lines[0]) if kind == "c" and lines else None
+            if named:
+                with open(os.path.join(work, named[1]), "w", encoding="utf-8") as f:
+                    f.write("\n".join(lines) + "\n")
+                continue
             if kind == "sh":
                 run = subprocess.run(["sh", "-ec", "\n".join(lines)], cwd=work, capture_output=True, text=True)
                 ran += 1

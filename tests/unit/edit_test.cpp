@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "run_together.h"
 
 namespace {
@@ -84,13 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                   255,
                   {{0x30, std::vector<std::uint8_t>(255, 0x7f)},
                    {0x31, std::vector<std::uint8_t>(254, 0)}}}),
-    [](const testing::TestParamInfo<RoundTrip>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName());
 
 struct Mend {
     const char* what;
@@ -188,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
              "eight\nA\n#......\n#......\nB\n.......\n#......\nC\n#######\n.......\n",
              "2\nA\n#......\n#......\nB\n.......\n#......\nC\n#######\n.......\n",
              {"line 1: 'eight', written as '2'"}}),
-    [](const testing::TestParamInfo<Mend>& info) { return std::to_string(info.index); });
+    CaseName());
 
 // A rendering captures fonttab's output and diagnostics whole, and leaves the standard
 // streams to the program: nothing of it reaches them.
