@@ -63,8 +63,13 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
     result.diagnostics.insert(result.diagnostics.end(), misfits.begin(), misfits.end());
     if (!any)
         result.diagnostics.push_back(aboutFile("the font has no glyph for the codes 0x01 to 0x7f"));
-    if (options.crop)
+    if (options.crop) {
         result.diagnostics.push_back(aboutFile(cropRows(font)));
+        if (!croppedHeightFits(font, height, failure)) {
+            result.diagnostics = {failure};
+            return result;
+        }
+    }
     if (offTheGrid(file, options, failure))
         result.diagnostics.push_back(failure);
     result.description = writeDescription(font);

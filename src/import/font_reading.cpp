@@ -84,6 +84,8 @@ bool FontFile::takeGlyphs(const ImportOptions& options, BitmapFont& font,
     FontBuilder builder(std::move(keep));
     if (options.codes)
         builder.takeCodes(*options.codes);
+    if (options.crop)
+        builder.cropLater();
     Diagnostic failure;
     if (!read(options, builder, failure)) {
         failures.push_back(failure);

@@ -33,14 +33,21 @@ class FontFile {
 
     // Reads the font into font with the glyphs that the import takes: the codes of
     // options.codes (all when none) keep the glyph of the format's rule, and each code of the
-    // map takes the glyph of its code point. False, with failures, when the font cannot be
-    // read or lacks a code point of the map.
+    // map takes the glyph of its code point; with options.crop, the cell may be taller than a
+    // description holds, for the crop to bring down. False, with failures, when the font
+    // cannot be read or lacks a code point of the map.
     bool takeGlyphs(const ImportOptions& options, BitmapFont& font,
                     std::vector<Diagnostic>& failures);
 
     // The sizes of a font that FreeType reads; nullptr for any other, or one that FreeType
     // cannot open.
     const FontSizes* freetypeSizes();
+
+    // Whether a read of the font stopped, as every read after it does, for the budget of
+    // FreeType's work (see freetypeWorkSeconds).
+    bool workSpent() const {
+        return face_.workSpent();
+    }
 
   private:
     bool openFace(Diagnostic& failure);

@@ -223,6 +223,11 @@ class WorkBudget {
         return spent_;
     }
 
+    // Whether spent found the budget spent, without reading the clock.
+    bool wasSpent() const {
+        return spent_;
+    }
+
     // As spent, but reading the clock only every few glyphs.
     bool spentAfterGlyph() {
         return spent_ || (++glyphs_ % 16 == 0 && spent());
@@ -438,6 +443,10 @@ const FontSizes& FreetypeFace::sizes() {
                         sizes.strikes.end());
     sizes.ownSize = gridSize(face);
     return sizes;
+}
+
+bool FreetypeFace::workSpent() const {
+    return open_ && open_->budget.wasSpent();
 }
 
 bool FreetypeFace::read(const ImportOptions& options, FontBuilder& font, Diagnostic& failure) {

@@ -60,6 +60,9 @@ class FreetypeFace {
     // The sizes of the face, found the first time they are asked for.
     const FontSizes& sizes();
 
+    // Whether read stopped for the work's budget, which then stops every read after it.
+    bool workSpent() const;
+
   private:
     struct Open;
     std::unique_ptr<Open> open_;

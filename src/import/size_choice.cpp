@@ -36,8 +36,14 @@ SizeFit measure(FontFile& file, const ImportOptions& options, unsigned size) {
     for (unsigned code = 0; code < tableCodes; ++code)
         fit.taken += describable(code) && tableGlyph(font, code);
     fit.fit = fit.taken - findMisfits(font).size();
-    if (options.crop)
+    if (options.crop) {
+        std::int64_t uncropped = std::int64_t{font.ascent} + font.descent;
         cropRows(font);
+        if (Diagnostic failure; !croppedHeightFits(font, uncropped, failure)) {
+            fit.failures.push_back(failure);
+            return fit;
+        }
+    }
     fit.rows = std::int64_t{font.ascent} + font.descent;
     return fit;
 }
@@ -72,6 +78,10 @@ ImportResult listSizes(std::string bytes, const ImportOptions& options) {
     std::optional<unsigned> largest;
     for (unsigned size : sizes) {
         fits.push_back(measure(file, options, size));
+        if (file.workSpent()) {
+            result.diagnostics = fits.back().failures;
+            return result;
+        }
         if (fits.back().allFit())
             largest = size;
     }
@@ -122,6 +132,10 @@ bool sizeNeeded(FontFile& file, const ImportOptions& options, std::vector<Diagno
         bool read = false;
         for (unsigned size = largestShownSize; size >= smallestShownSize && named.empty(); --size) {
             SizeFit fit = measure(file, options, size);
+            if (file.workSpent()) {
+                unread = std::move(fit.failures);
+                break;
+            }
             read = read || fit.failures.empty();
             if (fit.allFit())
                 named = "--size " + std::to_string(size) +
@@ -129,7 +143,7 @@ bool sizeNeeded(FontFile& file, const ImportOptions& options, std::vector<Diagno
             else if (!read && size == smallestShownSize)
                 unread = std::move(fit.failures);
         }
-        if (named.empty() && unread.empty())
+        if (named.empty() && unread.empty() && !file.workSpent())
             named = "at no size from " + std::to_string(smallestShownSize) + " to " +
                     std::to_string(largestShownSize) +
                     " does every glyph fit the cell; --sizes shows how many do";
