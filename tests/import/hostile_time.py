@@ -128,7 +128,7 @@ def main():
     except ImportError:
         print("hostile-time: needs python3-fonttools (apt-get install python3-fonttools)")
         return 1 if os.environ.get("CI") == "true" else SKIP
-    failures, checked = [], 0
+    failures = []
     with tempfile.TemporaryDirectory() as work:
         fonts = {"hinting": os.path.join(work, "hinting.ttf"), "points": os.path.join(work, "points.ttf")}
         hinting_font(fonts["hinting"])
@@ -145,7 +145,6 @@ def main():
                     failures.append(f"{what}: still running after {LIMIT:.0f} s")
                     continue
                 took = time.monotonic() - start
-                checked += 1
                 stderr = run.stderr.decode("latin-1")
                 print(f"{what}: status {run.returncode} in {took:.2f} s")
                 if run.returncode not in (0, 1):
@@ -157,7 +156,8 @@ def main():
                     failures.append(f"{what}: the budget's message names no glyph:\n{stderr}")
     for f in failures:
         print("FAIL:", f)
-    print(f"{checked - len(failures)} passed, {len(failures)} failed")
+    runs = len(fonts) * len(COMMANDS)
+    print(f"{runs - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
 
