@@ -10,12 +10,23 @@ std::string heightLimitText() {
     return "a font description holds 1 to " + std::to_string(maxFontHeight);
 }
 
+bool croppedHeightFits(const BitmapFont& font, std::int64_t uncropped, Diagnostic& failure) {
+    if (heightFits(font.ascent, font.descent))
+        return true;
+    failure = aboutFile("a height of " + std::to_string(uncropped) + " rows, " +
+                        std::to_string(std::int64_t{font.ascent} + font.descent) +
+                        " after --crop: " + heightLimitText());
+    return false;
+}
+
 FontBuilder::FontBuilder(KeptCodePoints wanted, Keep what)
     : wanted_(std::move(wanted)), what_(what) {}
 
 bool FontBuilder::setHeight(std::int64_t ascent, std::int64_t descent) {
-    if (!heightFits(ascent, descent) || ascent < INT32_MIN || ascent > INT32_MAX ||
-        descent < INT32_MIN || descent > INT32_MAX)
+    bool fits = cropLater_ ? ascent + descent >= 1 && ascent + descent <= maxUncroppedHeight
+                           : heightFits(ascent, descent);
+    if (!fits || ascent < INT32_MIN || ascent > INT32_MAX || descent < INT32_MIN ||
+        descent > INT32_MAX)
         return false;
     font_.ascent = static_cast<std::int32_t>(ascent);
     font_.descent = static_cast<std::int32_t>(descent);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostic.h"
 #include "glyph_bitmap.h"
 #include "import_options.h"
 
@@ -21,13 +22,27 @@ enum class Keep { bitmaps, inkSpans };
 // What a message says of a height out of range: the rows that a font description holds.
 std::string heightLimitText();
 
+// The most rows of a cell that --crop may yet bring down to a height that a description
+// holds; the import bounds the height after the crop.
+inline constexpr std::int64_t maxUncroppedHeight = 0xffff;
+
+// Whether font's height, after --crop took it from uncropped rows, is one that a
+// description holds; false, with failure saying both heights, when not.
+bool croppedHeightFits(const BitmapFont& font, std::int64_t uncropped, Diagnostic& failure);
+
 class FontBuilder {
   public:
     explicit FontBuilder(KeptCodePoints wanted = {}, Keep what = Keep::bitmaps);
 
     // Sets the rows above and below the baseline; false, and nothing set, when their sum,
-    // the height, is not 1 to 255 rows.
+    // the height, is not 1 to 255 rows (1 to maxUncroppedHeight once cropLater was called).
     bool setHeight(std::int64_t ascent, std::int64_t descent);
+
+    // Lets the cell be taller than a description holds, as --crop, which comes before the
+    // height's bound, may yet drop enough blank rows.
+    void cropLater() {
+        cropLater_ = true;
+    }
 
     // Takes only the table codes of codes from here on, as --codes asks; all, until then.
     void takeCodes(const CodeSet& codes) {
@@ -60,6 +75,7 @@ class FontBuilder {
     FontBuilder emptyCopy() const {
         FontBuilder copy(wanted_, what_);
         copy.codes_ = codes_;
+        copy.cropLater_ = cropLater_;
         return copy;
     }
 
@@ -74,6 +90,7 @@ class FontBuilder {
 
     KeptCodePoints wanted_;
     Keep what_;
+    bool cropLater_ = false;
     CodeSet codes_ = CodeSet().set(); // the table codes taken
     BitmapFont font_;
     std::vector<bool> given_; // a bit for each code point, set once it has its glyph

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <ft2build.h>
@@ -19,6 +22,7 @@
 #include FT_MODULE_H
 #include FT_BDF_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 
 #include "charset.h"
 #include "description_writer.h"
@@ -193,12 +197,89 @@ Charset charmapCharset(FT_Face face, bool unicode) {
     return charset;
 }
 
+// FreeType's TrueType interpreter, which it exports for debuggers and runs through the debug
+// hook when one is set: the budget's hook below runs it for each program while work is left.
+extern "C" FT_Error TT_RunIns(void* context);
+
+// The CPU time that this thread has taken, in seconds.
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The work that FreeType may still do on one face, from its opening on: see
+// freetypeWorkSeconds. The clock is read once in a few glyphs, which a glyph of a real font
+// takes microseconds to render, and before each hinting program, which may take milliseconds.
+class WorkBudget {
+  public:
+    void start() {
+        end_ = cpuSeconds() + freetypeWorkSeconds;
+    }
+
+    // Whether the work has passed its budget; stays so once it has.
+    bool spent() {
+        spent_ = spent_ || cpuSeconds() > end_;
+        return spent_;
+    }
+
+    // Whether spent found the budget spent, without reading the clock.
+    bool wasSpent() const {
+        return spent_;
+    }
+
+    // As spent, but reading the clock only every few glyphs.
+    bool spentAfterGlyph() {
+        return spent_ || (++glyphs_ % 16 == 0 && spent());
+    }
+
+  private:
+    double end_ = 0;
+    bool spent_ = false;
+    unsigned glyphs_ = 0;
+};
+
+// The budget of the face that this thread works on: FreeType's debug hook gets no pointer
+// of its own.
+thread_local WorkBudget* working = nullptr;
+
+// Runs one hinting program, or none once the work's budget is spent; FreeType then takes
+// the glyph as unhinted, and the reader stops the import after it.
+FT_Error runWithinBudget(void* context) {
+    if (working && working->spent())
+        return FT_Err_Execution_Too_Long;
+    return TT_RunIns(context);
+}
+
+// Makes budget the one that this thread's hinting programs run within, while it lives.
+class WorkingOn {
+  public:
+    explicit WorkingOn(WorkBudget& budget) : before_(std::exchange(working, &budget)) {}
+    ~WorkingOn() {
+        working = before_;
+    }
+    WorkingOn(const WorkingOn&) = delete;
+    WorkingOn& operator=(const WorkingOn&) = delete;
+
+  private:
+    WorkBudget* before_;
+};
+
+// What a failure says of the work's budget, spent before glyph what (0x41 'A', U+00B0) was.
+std::string budgetText(const std::string& what, unsigned pixelSize) {
+    std::string size = pixelSize == 0 ? "" : " at " + std::to_string(pixelSize) + " pixels per em";
+    return "stopped rendering at the glyph for " + what + size + ": FreeType's work on the " +
+           "font's glyphs took more than the " + std::to_string(int(freetypeWorkSeconds)) +
+           " s of CPU time that an import allows (its hinting programs or outlines are too " +
+           "costly to finish)";
+}
+
 // Renders the glyph index of face, at its size, one bit a pixel with the font's own hints:
 // bitmap pixel (x, y) lies bitmap_left + x right of the origin and bitmap_top - y above
 // the baseline. False, with failure naming the glyph by what (0x41 'A', U+00B0), when
 // FreeType cannot.
-bool renderGlyph(FT_Face face, FT_UInt index, const std::string& what, GlyphBitmap& glyph,
-                 Diagnostic& failure) {
+bool renderGlyph(FT_Face face, FT_UInt index, const std::function<std::string()>& what,
+                 GlyphBitmap& glyph, Diagnostic& failure) {
     // What FT_LOAD_RENDER does, in two steps, to look at the outline's box first.
     const FT_GlyphSlot slot = face->glyph;
     FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO);
@@ -209,23 +290,24 @@ bool renderGlyph(FT_Face face, FT_UInt index, const std::string& what, GlyphBitm
         std::int64_t width = -floorPixels(-box.xMax) - floorPixels(box.xMin);
         std::int64_t height = -floorPixels(-box.yMax) - floorPixels(box.yMin);
         if (width > maxGlyphSide || height > maxGlyphSide) {
-            failure = aboutFile("the glyph for " + what + " is " + std::to_string(width) + " by " +
-                                std::to_string(height) + " pixels at this size, more than the " +
-                                std::to_string(maxGlyphSide) + " either way that are rendered");
+            failure =
+                aboutFile("the glyph for " + what() + " is " + std::to_string(width) + " by " +
+                          std::to_string(height) + " pixels at this size, more than the " +
+                          std::to_string(maxGlyphSide) + " either way that are rendered");
             return false;
         }
         error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
     }
     if (error) {
         failure =
-            aboutFile("FreeType cannot render the glyph for " + what + ": " + errorWords(error));
+            aboutFile("FreeType cannot render the glyph for " + what() + ": " + errorWords(error));
         return false;
     }
     const FT_Bitmap& bitmap = slot->bitmap;
     // An embedded strike keeps its own depth, which the one-bit target does not change.
     if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.rows > 0 && bitmap.width > 0) {
         failure =
-            aboutFile("the glyph for " + what + " is not one bit a pixel (FreeType pixel mode " +
+            aboutFile("the glyph for " + what() + " is not one bit a pixel (FreeType pixel mode " +
                       std::to_string(bitmap.pixel_mode) + ")");
         return false;
     }
@@ -245,62 +327,47 @@ bool renderGlyph(FT_Face face, FT_UInt index, const std::string& what, GlyphBitm
     return true;
 }
 
-// Face 0 of a font that FreeType reads, with the library that holds it and the cap on that
-// library's memory; members in the order in which they are made.
-struct OpenFace {
-    CappedMemory capped;
-    FT_MemoryRec_ memory{&capped, cappedAlloc, cappedFree, cappedRealloc};
-    Library library;
-    Face face;
+struct SizeCloser {
+    void operator()(FT_Size size) const {
+        FT_Done_Size(size);
+    }
 };
+using Size = std::unique_ptr<std::remove_pointer_t<FT_Size>, SizeCloser>;
 
-// Opens face 0 of the font in bytes into open. False, with failure in words, when FreeType
-// cannot; with failure's text empty when it knows no format of bytes.
-bool openFace(std::string_view bytes, OpenFace& open, Diagnostic& failure) {
-    FT_Library rawLibrary = nullptr;
-    FT_Error error = FT_New_Library(&open.memory, &rawLibrary);
-    open.library.reset(rawLibrary);
-    if (error) {
-        failure = aboutFile("FreeType cannot start: " + errorWords(error));
-        return false;
-    }
-    FT_Add_Default_Modules(open.library.get());
-    FT_Set_Default_Properties(open.library.get());
-
-    FT_Face rawFace = nullptr;
-    error = FT_New_Memory_Face(open.library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
-                               static_cast<FT_Long>(bytes.size()), 0, &rawFace);
-    open.face.reset(rawFace);
-    // FreeType tries each of its formats in turn; an input shorter than the header that one
-    // of them reads first ends with that read's failure instead of the unknown format.
-    if (FT_ERROR_BASE(error) == FT_Err_Unknown_File_Format ||
-        FT_ERROR_BASE(error) == FT_Err_Invalid_Stream_Operation) {
-        failure = aboutFile("");
-        return false;
-    }
-    if (error) {
-        failure = aboutFile("FreeType cannot read the font: " + errorWords(error));
-        return false;
-    }
-    return true;
+// A size object of its own for face, made active: each size that an import tries starts
+// from the state that a face newly opened has, whatever the hinting programs of the sizes
+// before left in theirs. Null when FreeType cannot make one.
+Size freshSize(FT_Face face) {
+    FT_Size raw = nullptr;
+    if (FT_New_Size(face, &raw) != 0)
+        return nullptr;
+    Size size(raw);
+    if (FT_Activate_Size(raw) != 0)
+        return nullptr;
+    return size;
 }
 
 // The smallest pixels per em at which every point of every outline of face falls on a whole
 // pixel, when that is at most 255: at s pixels per em a point at p font units lies at
 // p * s / units_per_EM pixels, a whole number for every p when s is a multiple of
 // units_per_EM / g, g the greatest common divisor of units_per_EM and every coordinate.
+// The search walks at most gridPointBudget points: a font of more has no own size.
 std::optional<unsigned> gridSize(FT_Face face) {
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
         return std::nullopt;
     const std::uint64_t unitsPerEm = face->units_per_EM;
     std::uint64_t divisor = unitsPerEm;
     bool points = false;
+    std::int64_t walked = 0;
     for (FT_Long i = 0; i < face->num_glyphs; ++i) {
         if (FT_Load_Glyph(face, static_cast<FT_UInt>(i),
                           FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
             face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
             continue;
         const FT_Outline& outline = face->glyph->outline;
+        walked += outline.n_points;
+        if (walked > gridPointBudget)
+            return std::nullopt;
         for (short k = 0; k < outline.n_points; ++k) {
             for (FT_Pos v : {outline.points[k].x, outline.points[k].y})
                 divisor = std::gcd(divisor, v < 0 ? 0 - static_cast<std::uint64_t>(v)
@@ -317,11 +384,56 @@ std::optional<unsigned> gridSize(FT_Face face) {
 
 } // namespace
 
-bool readFreetypeSizes(std::string_view bytes, FontSizes& sizes, Diagnostic& failure) {
-    OpenFace open;
-    if (!openFace(bytes, open, failure))
+// Face 0 of a font that FreeType reads, with the library that holds it and the cap on that
+// library's memory; members in the order in which they are made.
+struct FreetypeFace::Open {
+    CappedMemory capped;
+    FT_MemoryRec_ memory{&capped, cappedAlloc, cappedFree, cappedRealloc};
+    Library library;
+    Face face;
+    WorkBudget budget;
+};
+
+FreetypeFace::FreetypeFace() = default;
+FreetypeFace::~FreetypeFace() = default;
+
+bool FreetypeFace::open(std::string_view bytes, Diagnostic& failure) {
+    open_ = std::make_unique<Open>();
+    FT_Library rawLibrary = nullptr;
+    FT_Error error = FT_New_Library(&open_->memory, &rawLibrary);
+    open_->library.reset(rawLibrary);
+    if (error) {
+        failure = aboutFile("FreeType cannot start: " + errorWords(error));
         return false;
-    FT_Face face = open.face.get();
+    }
+    FT_Add_Default_Modules(rawLibrary);
+    FT_Set_Default_Properties(rawLibrary);
+    FT_Set_Debug_Hook(rawLibrary, FT_DEBUG_HOOK_TRUETYPE, runWithinBudget);
+    open_->budget.start();
+
+    FT_Face rawFace = nullptr;
+    error = FT_New_Memory_Face(rawLibrary, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                               static_cast<FT_Long>(bytes.size()), 0, &rawFace);
+    open_->face.reset(rawFace);
+    // FreeType tries each of its formats in turn; an input shorter than the header that one
+    // of them reads first ends with that read's failure instead of the unknown format.
+    if (FT_ERROR_BASE(error) == FT_Err_Unknown_File_Format ||
+        FT_ERROR_BASE(error) == FT_Err_Invalid_Stream_Operation) {
+        failure = aboutFile("");
+        return false;
+    }
+    if (error) {
+        failure = aboutFile("FreeType cannot read the font: " + errorWords(error));
+        return false;
+    }
+    return true;
+}
+
+const FontSizes& FreetypeFace::sizes() {
+    if (sizes_)
+        return *sizes_;
+    FT_Face face = open_->face.get();
+    FontSizes& sizes = sizes_.emplace();
     sizes.scalable = FT_IS_SCALABLE(face);
     // Each pixel size once, in order, though strikes of one size may differ in width.
     for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
@@ -330,16 +442,23 @@ bool readFreetypeSizes(std::string_view bytes, FontSizes& sizes, Diagnostic& fai
     sizes.strikes.erase(std::unique(sizes.strikes.begin(), sizes.strikes.end()),
                         sizes.strikes.end());
     sizes.ownSize = gridSize(face);
-    return true;
+    return sizes;
 }
 
-bool readFreetype(std::string_view bytes, const ImportOptions& options, FontBuilder& font,
-                  Diagnostic& failure) {
-    OpenFace open;
-    if (!openFace(bytes, open, failure))
+bool FreetypeFace::workSpent() const {
+    return open_ && open_->budget.wasSpent();
+}
+
+bool FreetypeFace::read(const ImportOptions& options, FontBuilder& font, Diagnostic& failure) {
+    FT_Face face = open_->face.get();
+    WorkBudget& budget = open_->budget;
+    WorkingOn on(budget);
+    Size size = freshSize(face);
+    if (!size) {
+        failure = aboutFile("FreeType cannot make a size of the font");
         return false;
-    const Face& face = open.face;
-    if (!selectSize(face.get(), options.pixelSize, failure))
+    }
+    if (!selectSize(face, options.pixelSize, failure))
         return false;
 
     // The cell: the size's ascender above the baseline and its descender below, in whole
@@ -355,17 +474,18 @@ bool readFreetype(std::string_view bytes, const ImportOptions& options, FontBuil
     }
 
     bool unicode = false;
-    if (!selectCharmap(face.get(), unicode))
+    if (!selectCharmap(face, unicode))
         return true; // no code has a glyph
-    Charset charset = charmapCharset(face.get(), unicode);
+    Charset charset = charmapCharset(face, unicode);
     // A character code is the font's own code but where it is a code point of Unicode.
     bool ownCodes = !(unicode && charset.unicode);
 
     // Each glyph index rendered once, however many codes and code points it has. A glyph
-    // that nothing more takes is not rendered.
+    // that nothing more takes is not rendered, nor its name made.
     std::unordered_map<FT_UInt, std::size_t> kept;
+    bool stopped = false; // by the work's budget
     auto place = [&](FT_UInt index, FT_ULong charCode, std::optional<unsigned> code,
-                     std::optional<char32_t> cp, const std::string& what, Diagnostic& why) {
+                     std::optional<char32_t> cp, Diagnostic& why) {
         if (!font.wants(code, cp))
             return true;
         if (auto at = kept.find(index); at != kept.end()) {
@@ -375,28 +495,35 @@ bool readFreetype(std::string_view bytes, const ImportOptions& options, FontBuil
         Glyph glyph;
         if (ownCodes && charCode <= UINT32_MAX)
             glyph.code = static_cast<std::uint32_t>(charCode);
-        if (!renderGlyph(face.get(), index, what, glyph.bitmap, why))
+        auto what = [&] { return code ? codeName(*code) : codePointName(*cp); };
+        bool rendered = renderGlyph(face, index, what, glyph.bitmap, why);
+        if (budget.spentAfterGlyph()) {
+            failure = aboutFile(budgetText(what(), options.pixelSize));
+            stopped = true;
+            return false;
+        }
+        if (!rendered)
             return false;
         kept[index] = *font.add(std::move(glyph), code, cp);
         return true;
     };
     // Code c takes the glyph of character c, and fails the import when it cannot be rendered.
     for (unsigned code = 0; code < tableCodes; ++code) {
-        FT_UInt index = FT_Get_Char_Index(face.get(), code);
-        if (index != 0 && !place(index, code, code, std::nullopt, codeName(code), failure))
+        FT_UInt index = FT_Get_Char_Index(face, code);
+        if (index != 0 && !place(index, code, code, std::nullopt, failure))
             return false;
     }
     // Every character of the charmap with a code point, the first of each counting, in the
     // order of their codes; one that cannot be rendered is passed over, as only a map would
-    // place it.
+    // place it, but the work's budget holds for them too.
     FT_UInt index = 0;
-    for (FT_ULong c = FT_Get_First_Char(face.get(), &index); index != 0;
-         c = FT_Get_Next_Char(face.get(), c, &index)) {
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0;
+         c = FT_Get_Next_Char(face, c, &index)) {
         std::optional<char32_t> cp =
             codePointOf(charset, c <= INT64_MAX ? static_cast<std::int64_t>(c) : -1);
         Diagnostic ignored;
-        if (cp)
-            place(index, c, std::nullopt, cp, codePointName(*cp), ignored);
+        if (cp && !place(index, c, std::nullopt, cp, ignored) && stopped)
+            return false;
     }
     return true;
 }

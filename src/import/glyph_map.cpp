@@ -148,7 +148,7 @@ bool applyMap(BitmapFont& font, const GlyphMap& map, std::vector<Diagnostic>& fa
     return missing.empty();
 }
 
-std::string listGlyphs(const BitmapFont& font) {
+bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string_view)>& write) {
     // Each glyph's table codes: the first few, and how many more, as a glyph of every code
     // point would otherwise repeat all 128 on each of its lines.
     constexpr int shownCodes = 3;
@@ -199,8 +199,16 @@ std::string listGlyphs(const BitmapFont& font) {
         ("0x7d,0x7e,0x7f,+" + std::to_string(tableCodes - shownCodes)).size();
     // Each glyph's fit, found once however many code points it has; empty while not yet.
     std::vector<std::string> fit(font.glyphs.size());
+    // Written as it goes, a piece at a time.
+    constexpr std::size_t pieceBytes = 65536;
     std::string text;
+    text.reserve(pieceBytes + 256);
     for (const Line& l : lines) {
+        if (text.size() >= pieceBytes) {
+            if (!write(text))
+                return false;
+            text.clear();
+        }
         text += padded(label(l), labelWidth + 2);
         text += l.hasCodePoint && printable(l.key) ? "'" + utf8(l.key) + "'  " : "     ";
         text += padded(codes(l), codesWidth + 2);
@@ -221,6 +229,15 @@ std::string listGlyphs(const BitmapFont& font) {
                         at->second[i];
         text += '\n';
     }
+    return text.empty() || write(text);
+}
+
+std::string listGlyphs(const BitmapFont& font) {
+    std::string text;
+    writeGlyphList(font, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
     return text;
 }
 

@@ -4,6 +4,7 @@
 #ifndef FONTTAB_GLYPH_MAP_H
 #define FONTTAB_GLYPH_MAP_H
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ bool applyMap(BitmapFont& font, const GlyphMap& map, std::vector<Diagnostic>& fa
 // fits the description's cell, and where its ink lies when it does not. A glyph of several
 // code points has a line for each.
 std::string listGlyphs(const BitmapFont& font);
+
+// Writes the lines of listGlyphs piece by piece through write, as they are made; false as
+// soon as write is.
+bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string_view)>& write);
 
 } // namespace fonttab
 

@@ -3,8 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
-#include <memory>
 
 #include "whole_input.h"
 
@@ -38,35 +36,37 @@ bool gunzip(std::string_view bytes, std::string& out, Diagnostic& failure) {
         failure = aboutFile("zlib cannot start un-gzipping");
         return false;
     }
-    // The trailer's size of the (last) member, a hint that the data may belie, reserves the
-    // output at once: growing it step by step would hold two copies at the largest step.
-    if (bytes.size() >= 18) {
-        std::size_t hint = 0;
+    // The trailer's size of the (last) member, a hint that the data may belie, sizes the
+    // output at once, which zlib fills in place: growing it step by step would copy it and
+    // hold two copies at the largest step.
+    std::size_t hint = 0;
+    if (bytes.size() >= 18)
         for (std::size_t i = 1; i <= 4; ++i)
             hint = hint << 8 | static_cast<unsigned char>(bytes[bytes.size() - i]);
-        out.reserve(std::min(hint, maxInputBytes));
-    }
+    // One byte more than the hint, to see the end without growing the output.
+    out.resize(std::min(std::max<std::size_t>(hint, 65535) + 1, maxInputBytes + 1));
+    std::size_t produced = 0;
     z.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     z.stream.avail_in = static_cast<uInt>(bytes.size());
-    // Each call's own buffer, on the heap: a static one would be shared by every thread.
-    constexpr std::size_t chunkBytes = 65536;
-    auto chunk = std::make_unique<std::array<char, chunkBytes>>();
     for (;;) {
-        z.stream.next_out = reinterpret_cast<Bytef*>(chunk->data());
-        z.stream.avail_out = chunkBytes;
+        if (produced == out.size())
+            out.resize(std::min(out.size() * 2, maxInputBytes + 1));
+        z.stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        z.stream.avail_out = static_cast<uInt>(out.size() - produced);
         int result = inflate(&z.stream, Z_NO_FLUSH);
-        std::size_t produced = chunkBytes - z.stream.avail_out;
+        produced = out.size() - z.stream.avail_out;
         std::size_t at = bytes.size() - z.stream.avail_in;
-        if (produced > maxInputBytes - out.size()) {
+        if (produced > maxInputBytes) {
             failure = atOffset(at, "un-gzipped, the font is " + tooLargeText());
             return false;
         }
-        out.append(chunk->data(), produced);
+        if (result == Z_STREAM_END && z.stream.avail_in == 0) {
+            out.resize(produced);
+            return true;
+        }
         if (result == Z_OK)
             continue;
         if (result == Z_STREAM_END) {
-            if (z.stream.avail_in == 0)
-                return true;
             // gzip members may follow each other; anything else may not.
             if (!looksLikeGzip(bytes.substr(at))) {
                 failure = atOffset(at, "bytes after the end of the gzip stream");

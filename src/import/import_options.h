@@ -1,4 +1,5 @@
-// What the command line asks of an import, as every reader and the import as a whole take it.
+// What the command line asks of an import, as every reader and the import as a whole take it,
+// and what the import gives back.
 #ifndef FONTTAB_IMPORT_OPTIONS_H
 #define FONTTAB_IMPORT_OPTIONS_H
 
@@ -6,7 +7,9 @@
 #include <bitset>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "diagnostic.h"
 #include "glyph_bitmap.h"
 
 namespace fonttab {
@@ -25,6 +28,14 @@ struct ImportOptions {
     std::string table;      // the font table to take from an input of several
     std::optional<CodeSet> codes; // the codes that keep the font's own glyphs, when not all
     bool crop = false;            // drop the rows at the top and bottom that no glyph has ink in
+};
+
+// What an import, a listing of glyphs or of sizes gives.
+struct ImportResult {
+    bool ok = false;
+    std::string description;             // the whole description (or listing), only when ok
+    std::vector<Diagnostic> diagnostics; // why it failed, or notes on a success
+    std::optional<BitmapFont> listed;    // for --list, the font whose glyphs are written out
 };
 
 } // namespace fonttab

@@ -34,17 +34,22 @@ void report(const char* font, const fonttab::Diagnostic& d) {
     std::fputs(fonttab::formatDiagnostic(program, font, d).c_str(), stderr);
 }
 
-// Writes text to standard output, or to the output file output when there is one, and
-// closes standard output; false, reported, when any of it failed.
-bool writeOutput(std::string_view text, const char* output) {
+// Writes what the successful result holds to standard output, or to the output file output
+// when there is one, and closes standard output; false, reported, when any of it failed.
+bool writeOutput(const fonttab::ImportResult& result, const char* output) {
     if (output == nullptr) {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+        if (!fonttab::writeResult(result, [](std::string_view text) {
+                return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+            })) {
             fonttab::complain(program, "standard output: %s", std::strerror(errno));
             return false;
         }
     } else {
         fonttab::OutputFile out;
-        if (!fonttab::openOutputFile(out, output) || !fonttab::writeOutputFile(out, text) ||
+        if (!fonttab::openOutputFile(out, output) ||
+            !fonttab::writeResult(
+                result,
+                [&out](std::string_view text) { return fonttab::writeOutputFile(out, text); }) ||
             !fonttab::commitOutputFile(out)) {
             fonttab::complain(program, "%s: %s", fonttab::quoteControlBytes(output).c_str(),
                               fonttab::quoteControlBytes(out.reason).c_str());
@@ -99,7 +104,7 @@ bool importFile(const char* path, Action action, const fonttab::ImportOptions& o
                                   : fonttab::importFont(std::move(bytes), options);
     for (const fonttab::Diagnostic& d : result.diagnostics)
         report(font, d);
-    return result.ok && writeOutput(result.description, output);
+    return result.ok && writeOutput(result, output);
 }
 
 // What the command line sets.

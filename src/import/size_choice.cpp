@@ -8,7 +8,6 @@
 
 #include "crop.h"
 #include "description_writer.h"
-#include "freetype_reader.h"
 
 namespace fonttab {
 
@@ -26,30 +25,27 @@ struct SizeFit {
     }
 };
 
-SizeFit measure(std::string_view bytes, const ImportOptions& options, unsigned size) {
+SizeFit measure(FontFile& file, const ImportOptions& options, unsigned size) {
     SizeFit fit;
     fit.size = size;
     ImportOptions at = options;
     at.pixelSize = size;
     BitmapFont font;
-    if (!takeGlyphs(bytes, at, font, fit.failures))
+    if (!file.takeGlyphs(at, font, fit.failures))
         return fit;
     for (unsigned code = 0; code < tableCodes; ++code)
         fit.taken += describable(code) && tableGlyph(font, code);
     fit.fit = fit.taken - findMisfits(font).size();
-    if (options.crop)
+    if (options.crop) {
+        std::int64_t uncropped = std::int64_t{font.ascent} + font.descent;
         cropRows(font);
+        if (Diagnostic failure; !croppedHeightFits(font, uncropped, failure)) {
+            fit.failures.push_back(failure);
+            return fit;
+        }
+    }
     fit.rows = std::int64_t{font.ascent} + font.descent;
     return fit;
-}
-
-// The sizes of the font in bytes that FreeType reads, when it does.
-std::optional<FontSizes> freetypeSizes(std::string_view bytes) {
-    FontSizes sizes;
-    Diagnostic ignored;
-    if (!freetypeFormat(bytes) || !readFreetypeSizes(bytes, sizes, ignored))
-        return std::nullopt;
-    return sizes;
 }
 
 std::string rightAligned(std::string text, std::size_t width) {
@@ -61,12 +57,13 @@ std::string rightAligned(std::string text, std::size_t width) {
 ImportResult listSizes(std::string bytes, const ImportOptions& options) {
     ImportResult result;
     Diagnostic failure;
-    if (!unzipFont(bytes, failure)) {
+    FontFile file;
+    if (!file.load(std::move(bytes), failure)) {
         result.diagnostics.push_back(failure);
         return result;
     }
     std::vector<unsigned> sizes{0};
-    std::optional<FontSizes> faceSizes = freetypeSizes(bytes);
+    const FontSizes* faceSizes = file.freetypeSizes();
     std::optional<unsigned> own = faceSizes ? faceSizes->ownSize : std::nullopt;
     if (faceSizes && faceSizes->scalable) {
         sizes.clear();
@@ -80,7 +77,11 @@ ImportResult listSizes(std::string bytes, const ImportOptions& options) {
     std::vector<SizeFit> fits;
     std::optional<unsigned> largest;
     for (unsigned size : sizes) {
-        fits.push_back(measure(bytes, options, size));
+        fits.push_back(measure(file, options, size));
+        if (file.workSpent()) {
+            result.diagnostics = fits.back().failures;
+            return result;
+        }
         if (fits.back().allFit())
             largest = size;
     }
@@ -112,9 +113,8 @@ ImportResult listSizes(std::string bytes, const ImportOptions& options) {
     return result;
 }
 
-bool sizeNeeded(std::string_view bytes, const ImportOptions& options,
-                std::vector<Diagnostic>& failures) {
-    std::optional<FontSizes> sizes = freetypeSizes(bytes);
+bool sizeNeeded(FontFile& file, const ImportOptions& options, std::vector<Diagnostic>& failures) {
+    const FontSizes* sizes = file.freetypeSizes();
     if (!sizes || !sizes->scalable)
         return false;
     std::string named; // the size to give, in words
@@ -124,14 +124,18 @@ bool sizeNeeded(std::string_view bytes, const ImportOptions& options,
     if (sizes->ownSize) {
         named = "its outlines lie on whole pixels at --size " + std::to_string(*sizes->ownSize) +
                 ", its own size";
-        if (SizeFit fit = measure(bytes, options, *sizes->ownSize);
+        if (SizeFit fit = measure(file, options, *sizes->ownSize);
             fit.failures.empty() && !fit.allFit())
             named += ", at which " + std::to_string(fit.fit) + " of " + std::to_string(fit.taken) +
                      " glyphs fit the cell";
     } else {
         bool read = false;
         for (unsigned size = largestShownSize; size >= smallestShownSize && named.empty(); --size) {
-            SizeFit fit = measure(bytes, options, size);
+            SizeFit fit = measure(file, options, size);
+            if (file.workSpent()) {
+                unread = std::move(fit.failures);
+                break;
+            }
             read = read || fit.failures.empty();
             if (fit.allFit())
                 named = "--size " + std::to_string(size) +
@@ -139,7 +143,7 @@ bool sizeNeeded(std::string_view bytes, const ImportOptions& options,
             else if (!read && size == smallestShownSize)
                 unread = std::move(fit.failures);
         }
-        if (named.empty() && unread.empty())
+        if (named.empty() && unread.empty() && !file.workSpent())
             named = "at no size from " + std::to_string(smallestShownSize) + " to " +
                     std::to_string(largestShownSize) +
                     " does every glyph fit the cell; --sizes shows how many do";
@@ -150,11 +154,11 @@ bool sizeNeeded(std::string_view bytes, const ImportOptions& options,
     return true;
 }
 
-bool offTheGrid(std::string_view bytes, const ImportOptions& options, Diagnostic& note) {
+bool offTheGrid(FontFile& file, const ImportOptions& options, Diagnostic& note) {
     // Without a size the font is no outline font, which needs one.
     if (options.pixelSize == 0)
         return false;
-    std::optional<FontSizes> sizes = freetypeSizes(bytes);
+    const FontSizes* sizes = file.freetypeSizes();
     if (!sizes || !sizes->scalable || !sizes->ownSize || options.pixelSize % *sizes->ownSize == 0)
         return false;
     note = aboutFile("its outlines lie on whole pixels at --size " +

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "diagnostic.h"
-#include "font_import.h"
+#include "font_reading.h"
+#include "import_options.h"
 
 namespace fonttab {
 
@@ -22,17 +23,16 @@ inline constexpr unsigned smallestShownSize = 4, largestShownSize = 48;
 // marked, and so is an outline font's own size.
 ImportResult listSizes(std::string bytes, const ImportOptions& options);
 
-// When the un-gzipped font in bytes is an outline font, true with failures saying that it
+// When font is an outline font, true with failures saying that it
 // needs --size and naming the size to give: its own size where its outlines lie on a pixel
 // grid (with how many glyphs taken fit there, when not all), else the largest at which
 // every glyph taken fits; when it cannot be read at any size, why not follows.
-bool sizeNeeded(std::string_view bytes, const ImportOptions& options,
-                std::vector<Diagnostic>& failures);
+bool sizeNeeded(FontFile& font, const ImportOptions& options, std::vector<Diagnostic>& failures);
 
-// When the un-gzipped font in bytes is an outline font drawn on a pixel grid and
+// When font is an outline font drawn on a pixel grid and
 // options.pixelSize is no multiple of its own size, true with note naming the own size and
 // saying that at options.pixelSize its pixels may come out distorted.
-bool offTheGrid(std::string_view bytes, const ImportOptions& options, Diagnostic& note);
+bool offTheGrid(FontFile& font, const ImportOptions& options, Diagnostic& note);
 
 } // namespace fonttab
 

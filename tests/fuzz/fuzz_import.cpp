@@ -146,8 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cropping.crop = true;
         fonttab::ImportResult cropped = fonttab::importFont(std::string(bytes), cropping);
         check(cropped);
-        if (cropped.ok != clipped.ok ||
-            (cropped.ok && inkedBlocks(cropped.description) != inkedBlocks(clipped.description)))
+        // The crop comes before the height's bound: a cell too tall without it may import.
+        if ((clipped.ok && !cropped.ok) ||
+            (clipped.ok && inkedBlocks(cropped.description) != inkedBlocks(clipped.description)))
             fail("--crop changes a glyph's ink or what imports", cropped);
         fonttab::ImportOptions every = options(true, pixelSize);
         every.codes.emplace().set().reset(0);

@@ -50,8 +50,8 @@ def main():
          ""),
         ("the same within 100 MiB: what a listing holds does not grow with the glyphs",
          {"big.ttf": big}, 100_000, ["--list", "--size", "16", "big.ttf"], 0, square_lines(), ""),
-        ("a 40 MB input that cannot be held in 50 MiB is out of memory, status 1",
-         {"zeros": bytes(40_000_000)}, 50_000, ["zeros"], 1, "", "fonttab-import: out of memory\n"),
+        ("a 60 MB input, below the 64 MiB bound, that cannot be held in 50 MiB is out of memory",
+         {"zeros": bytes(60_000_000)}, 50_000, ["zeros"], 1, "", "fonttab-import: out of memory\n"),
         ("a 60 MB map-file pair is cut where it is quoted and where its code is named",
          {"pair.map": "0x41" + "A" * BIG + "=U+0041\n"}, None, ["--map-file", "pair.map", tiny], 2,
          "", "fonttab-import: pair.map:1: in '0x41" + "A" * 36 + "...': the code 0x41" + "A" * 36 +
