@@ -327,16 +327,6 @@ bool assetRoute(const PageAsset& asset, std::string_view path) {
     return path.size() == name.size() + 1 && path[0] == '/' && path.substr(1) == name;
 }
 
-// The page with the token in its element <meta name="fonttab-token">, where its script
-// takes it for the header of every request: no page of another origin can read it.
-std::string pageWithToken(std::string page, const std::string& token) {
-    const std::string_view mark = "name=\"fonttab-token\" content=\"";
-    std::size_t at = page.find(mark);
-    if (at != std::string::npos)
-        page.insert(at + mark.size(), token);
-    return page;
-}
-
 } // namespace
 
 void answerRequest(EditSession& session, const EditRequest& request, EditReply& reply) {
@@ -354,8 +344,6 @@ void answerRequest(EditSession& session, const EditRequest& request, EditReply& 
             continue;
         reply.type = contentType(asset.name);
         reply.body.assign(reinterpret_cast<const char*>(asset.bytes), asset.size);
-        if (std::string_view(asset.name) == "page.html")
-            reply.body = pageWithToken(std::move(reply.body), session.token);
         return;
     }
     reply.status = 404;

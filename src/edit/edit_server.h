@@ -78,7 +78,7 @@ struct EditReply {
 };
 
 // Answers request from the page's files and the session's routes, a fixed set: no path
-// leads to any other file. The page carries the session's token for the page's requests.
+// leads to any other file, and none holds the token, which the page takes from its address.
 // One request of a session at a time: the server answers them in its one thread.
 void answerRequest(EditSession& session, const EditRequest& request, EditReply& reply);
 

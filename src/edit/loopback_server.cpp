@@ -29,21 +29,6 @@ bool sameSecret(std::string_view a, std::string_view b) {
     return differ == 0;
 }
 
-// The value of the cookie name in a Cookie header's "name=value; name=value" list.
-std::string_view cookieValue(std::string_view header, std::string_view name) {
-    while (!header.empty()) {
-        std::size_t end = header.find(';');
-        std::string_view pair = header.substr(0, end);
-        while (!pair.empty() && pair.front() == ' ')
-            pair.remove_prefix(1);
-        if (pair.size() > name.size() && pair.substr(0, name.size()) == name &&
-            pair[name.size()] == '=')
-            return pair.substr(name.size() + 1);
-        header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
-    }
-    return {};
-}
-
 // Whether a header's value, in ASCII of either case, is text.
 bool sameWord(std::string_view value, std::string_view text) {
     return value.size() == text.size() && strncasecmp(value.data(), text.data(), text.size()) == 0;
@@ -110,7 +95,6 @@ struct LoopbackServer::Pending {
     std::string body;
     bool tooLarge = false; // what came beyond the cap is dropped, and the answer is 413
     bool answered = false;
-    bool setCookie = false;
 };
 
 struct LoopbackServer::Callbacks {
@@ -124,10 +108,10 @@ struct LoopbackServer::Callbacks {
         if (pending == nullptr) {
             *request = pending = new Pending;
             EditReply reply;
-            if (!server.refuse(connection, url, method, reply, pending->setCookie))
+            if (!server.refuse(connection, url, method, reply))
                 return MHD_YES;
             pending->answered = true;
-            return server.send(connection, reply, true, false) ? MHD_YES : MHD_NO;
+            return server.send(connection, reply, true) ? MHD_YES : MHD_NO;
         }
         if (pending->answered) {
             *size = 0;
@@ -147,10 +131,10 @@ struct LoopbackServer::Callbacks {
         EditReply reply;
         if (pending->tooLarge) {
             refusal(reply, 413, "fonttab-edit: the body is larger than 1 MiB\n");
-            return server.send(connection, reply, true, false) ? MHD_YES : MHD_NO;
+            return server.send(connection, reply, true) ? MHD_YES : MHD_NO;
         }
         answerRequest(server.session_, {method, url, pending->body}, reply);
-        return server.send(connection, reply, false, pending->setCookie) ? MHD_YES : MHD_NO;
+        return server.send(connection, reply, false) ? MHD_YES : MHD_NO;
     }
 
     static void notifyConnection(void* self, MHD_Connection* connection, void**,
@@ -245,7 +229,7 @@ bool LoopbackServer::listen(int port) {
 // Answers a request whose headers are read, before any of its body is, when it may not go
 // on; false when it may.
 bool LoopbackServer::refuse(MHD_Connection* connection, const char* url, const char* method,
-                            EditReply& reply, bool& setCookie) const {
+                            EditReply& reply) const {
     Framing framing;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &countHeader, &framing);
     if (framing.lines > maxHeaderLines) {
@@ -284,11 +268,10 @@ bool LoopbackServer::refuse(MHD_Connection* connection, const char* url, const c
             return true;
         }
     } else {
+        // The page's files hold no secret: a reload, whose address has lost the token, loads
+        // them without it. A token given is the right one, or the page is refused with why.
         const char* query = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "token");
-        setCookie = query != nullptr && sameSecret(query, session_.token);
-        if (!setCookie &&
-            !sameSecret(cookieValue(header(connection, MHD_HTTP_HEADER_COOKIE), cookieName()),
-                        session_.token)) {
+        if (query != nullptr && !sameSecret(query, session_.token)) {
             refusal(reply, 403,
                     "fonttab-edit: open the address with the token that fonttab-edit printed\n");
             return true;
@@ -312,10 +295,8 @@ bool LoopbackServer::refuse(MHD_Connection* connection, const char* url, const c
     return false;
 }
 
-// Queues reply on connection, to close it after the answer when close is set, and with the
-// token's cookie when setCookie is.
-bool LoopbackServer::send(MHD_Connection* connection, const EditReply& reply, bool close,
-                          bool setCookie) {
+// Queues reply on connection, to close it after the answer when close is set.
+bool LoopbackServer::send(MHD_Connection* connection, const EditReply& reply, bool close) {
     MHD_Response* response = MHD_create_response_from_buffer(
         reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
     if (response == nullptr)
@@ -325,12 +306,6 @@ bool LoopbackServer::send(MHD_Connection* connection, const EditReply& reply, bo
         added = added && MHD_add_response_header(response, name, value);
     if (close)
         added = added && MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-    if (setCookie) {
-        std::string cookie =
-            cookieName() + "=" + session_.token + "; Path=/; HttpOnly; SameSite=Strict";
-        added =
-            added && MHD_add_response_header(response, MHD_HTTP_HEADER_SET_COOKIE, cookie.c_str());
-    }
     MHD_Result queued =
         added ? MHD_queue_response(connection, static_cast<unsigned>(reply.status), response)
               : MHD_NO;
@@ -339,11 +314,6 @@ bool LoopbackServer::send(MHD_Connection* connection, const EditReply& reply, bo
     if (queued == MHD_YES && it != clients_.end())
         it->second.answering = true;
     return queued == MHD_YES;
-}
-
-// One cookie per port: editors on two ports of the same host keep theirs apart.
-std::string LoopbackServer::cookieName() const {
-    return "fonttab-edit-" + std::to_string(session_.port);
 }
 
 // Shuts the connection's socket down; the library then reads its end and closes it.

@@ -64,10 +64,9 @@ class LoopbackServer {
     struct Pending;
     struct Callbacks; // libmicrohttpd's, with its types
 
-    bool refuse(MHD_Connection* connection, const char* url, const char* method, EditReply& reply,
-                bool& setCookie) const;
-    bool send(MHD_Connection* connection, const EditReply& reply, bool close, bool setCookie);
-    std::string cookieName() const;
+    bool refuse(MHD_Connection* connection, const char* url, const char* method,
+                EditReply& reply) const;
+    bool send(MHD_Connection* connection, const EditReply& reply, bool close);
     void cut(Client& client);
     void cutLate();
     int pollTimeout() const;

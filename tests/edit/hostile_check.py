@@ -27,8 +27,7 @@ def answers_quickly(editor, what, within=2.0):
     try:
         connection = http.client.HTTPConnection("127.0.0.1", editor.port, timeout=within)
         connection.request("GET", "/api/font", headers={
-            "Host": f"127.0.0.1:{editor.port}", "X-Fonttab-Token": editor.token,
-            "Cookie": editor.cookie})
+            "Host": f"127.0.0.1:{editor.port}", "X-Fonttab-Token": editor.token})
         status = connection.getresponse().status
         connection.close()
     except OSError as e:
@@ -182,8 +181,8 @@ def post(editor, head, body, path="/api/render"):
 
 
 def credentials(editor):
-    """The token's header and cookie, as the page sends them."""
-    return f"X-Fonttab-Token: {editor.token}\r\nCookie: {editor.cookie}\r\n"
+    """The token's header, as the page sends it."""
+    return f"X-Fonttab-Token: {editor.token}\r\n"
 
 
 def refused_requests(editor):
@@ -215,8 +214,9 @@ def refused_requests(editor):
         ("a call with the token that the browser marks as from another site",
          post(editor, f"Sec-Fetch-Site: same-site\r\nContent-Length: {len(small)}\r\n", small),
          403),
-        ("a call with the page's cookie but not the token's header",
-         f"POST /api/render HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nCookie: {editor.cookie}\r\n"
+        ("a call with the token as the cookie that earlier versions set, not in its header",
+         f"POST /api/render HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+         f"Cookie: fonttab-edit-{port}={editor.token}\r\n"
          f"Content-Type: application/json\r\nContent-Length: {len(small)}\r\n\r\n".encode()
          + small, 403),
         ("a body that a form or a no-cors fetch could send, as text/plain",
