@@ -37,21 +37,8 @@ void report(const char* font, const fonttab::Diagnostic& d) {
 // Writes text to standard output, or to the output file output when there is one, and
 // closes standard output; false, reported, when any of it failed.
 bool writeOutput(std::string_view text, const char* output) {
-    if (output == nullptr) {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
-            fonttab::complain(program, "standard output: %s", std::strerror(errno));
-            return false;
-        }
-    } else {
-        fonttab::OutputFile out;
-        if (!fonttab::openOutputFile(out, output) || !fonttab::writeOutputFile(out, text) ||
-            !fonttab::commitOutputFile(out)) {
-            fonttab::complain(program, "%s: %s", fonttab::quoteControlBytes(output).c_str(),
-                              fonttab::quoteControlBytes(out.reason).c_str());
-            return false;
-        }
-    }
-    return fonttab::closeStdout(program);
+    return fonttab::writeResult(program, output, fonttab::textWriter(text)) &&
+           fonttab::closeStdout(program);
 }
 
 // Reads the stream opened, which is null when it could not be opened, whole into bytes and

@@ -25,10 +25,11 @@ def report():
 
 
 class Editor:
-    def __init__(self, program, path, *options, cwd=None, runner=()):
-        """Starts program on path; runner is a command that runs it, such as setpriv's."""
+    def __init__(self, program, path, *options, cwd=None, runner=(), env=None):
+        """Starts program on path, in the environment env when given; runner is a command
+        that runs it, such as setpriv's."""
         self.process = subprocess.Popen([*runner, program, *options, path], stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, cwd=cwd)
+                                        stderr=subprocess.PIPE, cwd=cwd, env=env)
         self.line = self.process.stdout.readline().decode()
         match = URL.fullmatch(self.line)
         if not match:
