@@ -4,8 +4,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <netinet/in.h>
+#include <new>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -97,13 +99,33 @@ struct LoopbackServer::Pending {
     bool answered = false;
 };
 
+// The libraries' callbacks, C functions: nothing may leave them as an exception. A request
+// that fails with one, out of memory or a JSON error, is answered 500 on its own, and the
+// server goes on serving.
 struct LoopbackServer::Callbacks {
     // Called once when a request's headers are read, then with each piece of its body, and
     // once more after the body's end.
     static MHD_Result access(void* self, MHD_Connection* connection, const char* url,
                              const char* method, const char*, const char* data, std::size_t* size,
-                             void** request) {
+                             void** request) noexcept {
         LoopbackServer& server = *static_cast<LoopbackServer*>(self);
+        try {
+            return takeRequest(server, connection, url, method, data, size, request);
+        } catch (const std::bad_alloc&) {
+            return server.sendFailure(connection, request, size, "{\"error\":\"out of memory\"}")
+                       ? MHD_YES
+                       : MHD_NO;
+        } catch (...) {
+            return server.sendFailure(connection, request, size,
+                                      "{\"error\":\"the request failed in the program\"}")
+                       ? MHD_YES
+                       : MHD_NO;
+        }
+    }
+
+    static MHD_Result takeRequest(LoopbackServer& server, MHD_Connection* connection,
+                                  const char* url, const char* method, const char* data,
+                                  std::size_t* size, void** request) {
         auto* pending = static_cast<Pending*>(*request);
         if (pending == nullptr) {
             *request = pending = new Pending;
@@ -127,19 +149,32 @@ struct LoopbackServer::Callbacks {
             *size = 0;
             return MHD_YES;
         }
-        pending->answered = true;
         EditReply reply;
         if (pending->tooLarge) {
             refusal(reply, 413, "fonttab-edit: the body is larger than 1 MiB\n");
+            pending->answered = true;
             return server.send(connection, reply, true) ? MHD_YES : MHD_NO;
         }
         answerRequest(server.session_, {method, url, pending->body}, reply);
+        pending->answered = true; // not before: a failure of the answer still answers 500
         return server.send(connection, reply, false) ? MHD_YES : MHD_NO;
     }
 
     static void notifyConnection(void* self, MHD_Connection* connection, void**,
-                                 MHD_ConnectionNotificationCode code) {
+                                 MHD_ConnectionNotificationCode code) noexcept {
         LoopbackServer& server = *static_cast<LoopbackServer*>(self);
+        try {
+            noteConnection(server, connection, code);
+        } catch (...) { // no room to keep it: closed at once
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            if (info != nullptr)
+                shutdown(info->connect_fd, SHUT_RDWR);
+        }
+    }
+
+    static void noteConnection(LoopbackServer& server, MHD_Connection* connection,
+                               MHD_ConnectionNotificationCode code) {
         if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
             server.clients_.erase(connection);
             return;
@@ -164,7 +199,7 @@ struct LoopbackServer::Callbacks {
     }
 
     static void requestCompleted(void* self, MHD_Connection* connection, void** request,
-                                 MHD_RequestTerminationCode) {
+                                 MHD_RequestTerminationCode) noexcept {
         LoopbackServer& server = *static_cast<LoopbackServer*>(self);
         delete static_cast<Pending*>(*request);
         *request = nullptr;
@@ -309,6 +344,36 @@ bool LoopbackServer::send(MHD_Connection* connection, const EditReply& reply, bo
     MHD_Result queued =
         added ? MHD_queue_response(connection, static_cast<unsigned>(reply.status), response)
               : MHD_NO;
+    MHD_destroy_response(response);
+    auto it = clients_.find(connection);
+    if (queued == MHD_YES && it != clients_.end())
+        it->second.answering = true;
+    return queued == MHD_YES;
+}
+
+// Answers a request that failed with status 500 and the JSON body json, a constant, and
+// closes the connection after it, using no memory but the library's; the request's body
+// yet to come is dropped.
+bool LoopbackServer::sendFailure(MHD_Connection* connection, void** request, std::size_t* size,
+                                 const char* json) noexcept {
+    auto* pending = static_cast<Pending*>(*request);
+    if (pending != nullptr) {
+        if (pending->answered) // the answer is queued: the failure came after it
+            return false;
+        pending->answered = true;
+        std::string().swap(pending->body);
+    }
+    *size = 0;
+    MHD_Response* response = MHD_create_response_from_buffer(
+        std::strlen(json), const_cast<char*>(json), MHD_RESPMEM_PERSISTENT);
+    if (response == nullptr)
+        return false;
+    bool added = MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
+                                         "application/json; charset=utf-8") == MHD_YES &&
+                 MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close") == MHD_YES;
+    for (const auto& [name, value] : defaultHeaders)
+        added = added && MHD_add_response_header(response, name, value) == MHD_YES;
+    MHD_Result queued = added ? MHD_queue_response(connection, 500, response) : MHD_NO;
     MHD_destroy_response(response);
     auto it = clients_.find(connection);
     if (queued == MHD_YES && it != clients_.end())
