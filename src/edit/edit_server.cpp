@@ -343,7 +343,11 @@ bool assetRoute(const PageAsset& asset, std::string_view path) {
 
 } // namespace
 
-void answerRequest(EditSession& session, const EditRequest& request, EditReply& reply) {
+void answerRequest(EditSession& session, const EditRequest& given, EditReply& reply) {
+    // HEAD is answered as GET is; the library sends the head of the answer alone.
+    EditRequest request = given;
+    if (request.method == "HEAD")
+        request.method = "GET";
     if (request.method == "GET" && request.path == "/api/font")
         return getFont(session, reply);
     if (request.method == "POST" && request.path == "/api/read")

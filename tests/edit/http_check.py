@@ -86,12 +86,15 @@ def run(fonttab, program, sample, scratch):
         for host in (f"localhost:{port}", f"127.0.0.1:{port}"):
             status, _, _ = editor.request("GET", "/api/font", host=host)
             check(status == 200, f"Host {host}: {status}")
-        for host in (f"evil.example:{port}", f"127.0.0.1:{port + 1}", "127.0.0.1", "localhost",
-                     f"localhost.evil.example:{port}", f"127.0.0.1:{port}.evil.example", "",
-                     False):
+        # Another host is 403; a value outside the Host grammar is 400.
+        for host, want in ((f"evil.example:{port}", 403), (f"127.0.0.1:{port + 1}", 403),
+                           ("127.0.0.1", 403), ("localhost", 403),
+                           (f"localhost.evil.example:{port}", 403), ("", 403), (False, 403),
+                           (f"127.0.0.1:{port}.evil.example", 400),
+                           (f"127.0.0.1:{port}/x", 400), (f"127.0.0.1:{port}\x7f", 400)):
             for target in (f"/?token={token}", "/api/font"):
                 status, _, _ = editor.request("GET", target, host=host)
-                check(status == 403, f"Host {host!r}, GET {target}: {status}")
+                check(status == want, f"Host {host!r}, GET {target}: {status}, want {want}")
 
         # No path leads anywhere but to the page's own files.
         base = os.path.basename(path)
