@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -124,17 +125,16 @@ void discard(OutputFile& out) {
     errno = error;
 }
 
-// Discards out after a failure of what (empty for the path itself), which errno tells, or
-// which what says alone when withErrno is false.
-bool fail(OutputFile& out, const std::string& what, bool withErrno = true) {
-    int error = errno;
-    if (!withErrno)
-        out.reason = what;
-    else
-        out.reason = what.empty() ? std::strerror(error) : what + ": " + std::strerror(error);
+// Discards out after a failure, whose reason is failure.
+bool fail(OutputFile& out, Failure failure) {
+    out.failure = std::move(failure);
     discard(out);
-    errno = error;
     return false;
+}
+
+// Discards out after a failure of what (empty for the path itself), which errno tells.
+bool fail(OutputFile& out, const std::string& what) {
+    return fail(out, systemFailure(errno, what));
 }
 
 } // namespace
@@ -148,37 +148,43 @@ std::string directoryOf(const std::string& path) {
 
 namespace {
 
-// Follows the symbolic links of the last component of out.target to where they end, which
-// need not exist yet; as bounded as the system's own resolution.
-bool followLinks(OutputFile& out) {
+// Follows the symbolic links of the last component of target to where they end, which
+// need not exist yet; as bounded as the system's own resolution. false with the failure
+// of path, the path as given.
+bool followLinks(const std::string& path, std::string& target, Failure& failure) {
     constexpr int maxLinks = 40;
     // A link replaced by a file between the lstat and the readlink fails the readlink with
     // EINVAL, which names no cause: look again, as often as a link may be followed.
     int changes = 0;
     for (int links = 0;; ++links) {
         struct stat st;
-        if (lstat(out.target.c_str(), &st) != 0)
-            return errno == ENOENT;
+        if (lstat(target.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                return true;
+            failure = systemFailure(errno, target == path ? "" : target);
+            return false;
+        }
         if (!S_ISLNK(st.st_mode))
             return true;
         char link[PATH_MAX];
-        ssize_t size = readlink(out.target.c_str(), link, sizeof link);
+        ssize_t size = readlink(target.c_str(), link, sizeof link);
         if (size < 0 && errno == EINVAL && changes < maxLinks) {
             ++changes;
             --links;
             continue;
         }
         if (size < 0 && errno == EINVAL) {
-            errno = EAGAIN;
-            out.reason = "changes between a symbolic link and a file while it is followed";
+            failure =
+                failureText("changes between a symbolic link and a file while it is followed");
             return false;
         }
         if (links == maxLinks || size < 0 || static_cast<std::size_t>(size) == sizeof link) {
-            errno = links == maxLinks ? ELOOP : size < 0 ? errno : ENAMETOOLONG;
+            int error = links == maxLinks ? ELOOP : size < 0 ? errno : ENAMETOOLONG;
+            failure = systemFailure(error, target == path ? "" : target);
             return false;
         }
         std::string next(link, static_cast<std::size_t>(size));
-        out.target = next[0] == '/' ? next : directoryOf(out.target) + "/" + next;
+        target = next[0] == '/' ? next : directoryOf(target) + "/" + next;
     }
 }
 
@@ -200,8 +206,15 @@ std::string temporaryName(const std::string& dir) {
 
 // Creates the temporary file beside out.target, with the mode, owner and group of existing
 // when that is the file it replaces, else with what a new file gets; private when it is to
-// be copied into a file of several links (inPlace), which keeps its own.
-bool openTemporary(OutputFile& out, const struct stat* existing, bool inPlace) {
+// be copied into the target (inPlace), which keeps its own, and then an unnamed file of the
+// system's when beside is false.
+bool openTemporary(OutputFile& out, const struct stat* existing, bool inPlace, bool beside) {
+    if (!beside) {
+        out.keptMode = static_cast<int>(existing->st_mode & 07777);
+        if ((out.file = std::tmpfile()) == nullptr)
+            return fail(out, "cannot create a temporary file");
+        return true;
+    }
     std::string dir = directoryOf(out.target);
     // Created with O_EXCL under the umask rather than by mkstemp, whose private mode would
     // have to be widened by reading the umask, which no thread can do safely.
@@ -302,90 +315,234 @@ bool copyInPlace(int from, int to, bool& begun) {
 
 } // namespace
 
+bool planOutputFile(const char* path, OutputPlan& plan, Failure& failure) {
+    plan = OutputPlan{};
+    plan.target = path;
+    if (*path == '\0') {
+        failure = systemFailure(ENOENT);
+        return false;
+    }
+    struct stat st;
+    bool exists = stat(path, &st) == 0;
+    if (!exists && errno != ENOENT) {
+        failure = systemFailure(errno);
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        plan.way = OutputWay::through;
+        return true;
+    }
+    if (!followLinks(path, plan.target, failure))
+        return false;
+    std::string what = plan.target == path ? "" : plan.target;
+    std::string dir = directoryOf(plan.target);
+    // Whom ">" would refuse, by the mode and the file system: root may write a file of any
+    // mode, as with ">"; and whether the directory takes the temporary file.
+    bool dirTakesFile = faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    int dirError = errno;
+    if (!exists) {
+        if (dirTakesFile)
+            return true;
+        // Where no file at all could be made, the path's own failure, as ">" would say it.
+        failure = systemFailure(
+            dirError, dirError == EACCES ? "" : "cannot create a temporary file in " + dir);
+        return false;
+    }
+    if (faccessat(AT_FDCWD, plan.target.c_str(), W_OK, AT_EACCESS) != 0) {
+        failure = systemFailure(errno, what);
+        return false;
+    }
+    plan.temporaryBeside = dirTakesFile;
+    plan.way = st.st_nlink > 1 || !dirTakesFile ? OutputWay::copyInto : OutputWay::replace;
+    return true;
+}
+
 OutputFile::~OutputFile() {
     discard(*this);
 }
+
+namespace {
+
+// Opens out.target, which exists and is no regular file, to be written through; false
+// with again set when a regular file has taken its place, to be planned again.
+bool openThrough(OutputFile& out, bool& again) {
+    // Opened through every link, also the links of /proc/self/fd that name no file.
+    int fd = open(out.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(out, "");
+    if (isatty(fd)) {
+        close(fd);
+        return fail(out, failureText("is a terminal, where the file is not written"));
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        close(fd);
+        again = true;
+        return false;
+    }
+    if ((out.file = fdopen(fd, "wb")) == nullptr) {
+        close(fd);
+        return fail(out, "");
+    }
+    return true;
+}
+
+} // namespace
 
 bool openOutputFile(OutputFile& out, const char* path) {
     discard(out);
     static const bool handlersInstalled = installHandlers();
     (void)handlersInstalled;
     out.path = path;
-    out.target = path;
-    out.reason.clear();
-    if (out.path.empty()) {
-        errno = ENOENT;
-        return fail(out, "");
-    }
-    struct stat st;
-    bool exists = stat(path, &st) == 0;
-    if (!exists && errno != ENOENT)
-        return fail(out, "");
-    if (exists && !S_ISREG(st.st_mode)) {
-        // Opened through every link, also the links of /proc/self/fd that name no file.
-        int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            return fail(out, "");
-        if (isatty(fd)) {
-            close(fd);
-            errno = EPERM;
-            out.reason = "is a terminal, where the file is not written";
+    out.failure = Failure{};
+    out.changed = false;
+    // A regular file that takes the place of a FIFO or a device as it is opened is written
+    // as such: planned once more.
+    OutputPlan plan;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!planOutputFile(path, plan, out.failure))
             return false;
-        }
-        if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-            if ((out.file = fdopen(fd, "wb")) == nullptr) {
-                close(fd);
-                return fail(out, "");
-            }
+        out.target = plan.target;
+        out.way = plan.way;
+        if (plan.way != OutputWay::through)
+            break;
+        bool again = false;
+        if (openThrough(out, again))
             return true;
-        }
-        close(fd); // a regular file took its place meanwhile: replaced as such
+        if (!again)
+            return false;
     }
-    if (!followLinks(out))
-        return out.reason.empty() ? fail(out, out.target == out.path ? "" : out.target)
-                                  : fail(out, out.reason, false);
-    if (!exists)
-        return openTemporary(out, nullptr, false);
-    // Whom ">" would refuse, by the mode and the file system: root may write a file of any
-    // mode, as with ">".
-    if (faccessat(AT_FDCWD, out.target.c_str(), W_OK, AT_EACCESS) != 0)
-        return fail(out, out.target == out.path ? "" : out.target);
-    if (st.st_nlink > 1) {
+    if (plan.way == OutputWay::through) // it changed again
+        return fail(out, systemFailure(EAGAIN));
+    std::string what = out.target == out.path ? "" : out.target;
+    if (plan.way == OutputWay::create)
+        return openTemporary(out, nullptr, false, true);
+    struct stat st;
+    if (plan.way == OutputWay::copyInto) {
         out.inPlace = open(out.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (out.inPlace < 0)
-            return fail(out, out.target == out.path ? "" : out.target);
+        if (out.inPlace < 0 || fstat(out.inPlace, &st) != 0)
+            return fail(out, what);
+        return openTemporary(out, &st, true, plan.temporaryBeside);
     }
-    return openTemporary(out, &st, out.inPlace >= 0);
+    if (stat(out.target.c_str(), &st) != 0)
+        return fail(out, what);
+    return openTemporary(out, &st, false, true);
 }
 
 bool writeOutputFile(OutputFile& out, std::string_view text) {
-    if (out.file == nullptr) {
-        errno = EBADF;
-        return fail(out, "");
-    }
+    if (out.file == nullptr)
+        return fail(out, systemFailure(EBADF));
     errno = 0; // fwrite need not set it
     if (std::fwrite(text.data(), 1, text.size(), out.file) == text.size())
         return true;
-    errno = errno != 0 ? errno : EIO;
-    return fail(out, "");
+    return fail(out, systemFailure(errno != 0 ? errno : EIO));
 }
 
-bool commitOutputFile(OutputFile& out) {
-    if (out.file == nullptr) { // never opened, or failed already
-        errno = EBADF;
-        return fail(out, "");
+namespace {
+
+// Whether the file open as fd holds exactly bytes.
+bool holds(int fd, std::string_view bytes, bool& same) {
+    char chunk[65536];
+    std::size_t at = 0;
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            same = at == bytes.size();
+            return true;
+        }
+        std::size_t got = static_cast<std::size_t>(n);
+        if (got > bytes.size() - at || bytes.compare(at, got, chunk, got) != 0) {
+            same = false;
+            return true;
+        }
+        at += got;
     }
+}
+
+// Whether target is still the file expected, right before it is replaced: the one of its
+// identity, still at the path, holding its bytes; or none. false with failure set when the
+// target cannot be compared.
+bool stillExpected(const std::string& target, const ExpectedTarget& expected, bool& same,
+                   Failure& failure) {
+    same = false;
+    int fd = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        same = !expected.exists;
+        return true;
+    }
+    bool compared = false;
+    struct stat open, named;
+    if (fd >= 0 && fstat(fd, &open) == 0 && stat(target.c_str(), &named) == 0) {
+        compared = true;
+        FileIdentity identity{open.st_dev, open.st_ino};
+        if (expected.exists && S_ISREG(open.st_mode) && identity == expected.identity &&
+            FileIdentity{named.st_dev, named.st_ino} == identity)
+            compared = holds(fd, expected.bytes, same);
+    }
+    if (!compared)
+        failure = systemFailure(errno, "cannot compare it with the file expected");
+    if (fd >= 0)
+        close(fd);
+    return compared;
+}
+
+// Renames the temporary file onto the target, or, where no file is expected, only where
+// none has come meanwhile.
+int renameOnto(const OutputFile& out, const ExpectedTarget* expected) {
+    if (expected != nullptr && !expected->exists) {
+        int done = renameat2(AT_FDCWD, out.tempPath.c_str(), AT_FDCWD, out.target.c_str(),
+                             RENAME_NOREPLACE);
+        if (done == 0 || (errno != EINVAL && errno != ENOSYS))
+            return done;
+        // A file system that cannot refuse to replace: the comparison just made stands.
+    }
+    return std::rename(out.tempPath.c_str(), out.target.c_str());
+}
+
+// Refuses the commit: the target is not the file expected.
+bool refuseChanged(OutputFile& out) {
+    out.changed = true;
+    return fail(out, failureText("has changed since it was read"));
+}
+
+} // namespace
+
+bool commitOutputFile(OutputFile& out, const ExpectedTarget* expected) {
+    if (out.file == nullptr) // never opened, or failed already
+        return fail(out, systemFailure(EBADF));
     std::FILE* file = out.file;
     out.file = nullptr;
     errno = 0;
     bool written = std::fflush(file) == 0 && !std::ferror(file);
+    bool copy = out.way == OutputWay::copyInto;
     // Its bytes on the disk before its name is: a crash after the rename keeps the old file
     // or the whole new one, never an empty one. A copy in place needs them only readable.
-    if (written && out.inPlace < 0)
+    if (written && !copy)
         written = keepSpecialBits(out, fileno(file));
-    if (written && !out.tempPath.empty() && out.inPlace < 0)
+    if (written && out.way != OutputWay::through && !copy)
         written = fsync(fileno(file)) == 0;
-    if (written && out.inPlace >= 0) {
+    struct stat st;
+    if (written && !copy && fstat(fileno(file), &st) == 0)
+        out.written = {st.st_dev, st.st_ino};
+    if (written && expected != nullptr && out.way != OutputWay::through) {
+        bool same = false;
+        Failure failure;
+        bool compared = stillExpected(out.target, *expected, same, failure);
+        if (!compared || !same) {
+            std::fclose(file);
+            return compared ? refuseChanged(out) : fail(out, std::move(failure));
+        }
+    }
+    if (written && copy) {
+        if (expected != nullptr && fstat(out.inPlace, &st) == 0 &&
+            !(FileIdentity{st.st_dev, st.st_ino} == expected->identity)) {
+            std::fclose(file);
+            return refuseChanged(out);
+        }
         // Not cut short by a signal: its handler comes once the copy is whole.
         sigset_t old;
         blockCleanupSignals(old);
@@ -402,11 +559,14 @@ bool commitOutputFile(OutputFile& out) {
         // Its owner's write cleared them; anyone else's loses them, as the system means.
         if (!keepSpecialBits(out, out.inPlace) && errno != EPERM)
             return fail(out, "its new content is written, but not its mode");
+        if (fstat(out.inPlace, &st) == 0)
+            out.written = {st.st_dev, st.st_ino};
         int closed = close(out.inPlace);
         out.inPlace = -1;
         if (closed != 0)
             return fail(out, "");
-        unlink(out.tempPath.c_str());
+        if (!out.tempPath.empty())
+            unlink(out.tempPath.c_str());
         disarm(out.slot);
         out.tempPath.clear();
         return true;
@@ -420,17 +580,55 @@ bool commitOutputFile(OutputFile& out) {
         errno = error;
         return fail(out, "");
     }
-    if (out.tempPath.empty())
+    if (out.way == OutputWay::through)
         return true;
-    if (std::rename(out.tempPath.c_str(), out.target.c_str()) != 0)
+    if (renameOnto(out, expected) != 0) {
+        if (errno == EEXIST && expected != nullptr && !expected->exists)
+            return refuseChanged(out);
         return fail(out, out.target == out.path
                              ? "cannot rename the temporary file into place"
                              : "cannot rename the temporary file onto " + out.target);
+    }
     // Only now: a signal before the rename removes the temporary file, one after it finds
     // none to remove.
     disarm(out.slot);
     out.tempPath.clear();
     return true;
+}
+
+ResultWriter textWriter(std::string_view text) {
+    return [text](std::FILE* stream, Failure& failure) {
+        errno = 0; // fwrite need not set it
+        if (std::fwrite(text.data(), 1, text.size(), stream) == text.size())
+            return true;
+        failure = systemFailure(errno != 0 ? errno : EIO);
+        return false;
+    };
+}
+
+bool saveOutputFile(OutputFile& out, const char* path, const ResultWriter& write,
+                    const ExpectedTarget* expected) {
+    if (!openOutputFile(out, path))
+        return false;
+    Failure failure;
+    if (!write(out.file, failure))
+        return fail(out, std::move(failure));
+    return commitOutputFile(out, expected);
+}
+
+bool writeResult(const char* program, const char* output, const ResultWriter& write) {
+    Failure failure;
+    if (output == nullptr) {
+        if (write(stdout, failure))
+            return true;
+        std::fputs(failureMessage(program, "standard output", failure).c_str(), stderr);
+        return false;
+    }
+    OutputFile out;
+    if (saveOutputFile(out, output, write))
+        return true;
+    std::fputs(failureMessage(program, output, out.failure).c_str(), stderr);
+    return false;
 }
 
 } // namespace fonttab

@@ -80,44 +80,57 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out) 
     return written && table.take(out.table) && diagnostics.take(out.diagnostics);
 }
 
-bool readWholeFile(const std::string& path, bool& exists, std::string& bytes, std::string& reason) {
-    bytes.clear();
+bool readWholeFile(const std::string& path, FileContent& content, Failure& failure) {
+    content = FileContent{};
     // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    exists = fd >= 0 || errno != ENOENT;
+    content.exists = fd >= 0 || errno != ENOENT;
     if (fd < 0) {
-        reason = std::strerror(errno);
-        return !exists;
+        failure = systemFailure(errno);
+        return !content.exists;
     }
     File f(fdopen(fd, "rb"));
     if (!f) {
-        reason = std::strerror(errno);
+        failure = systemFailure(errno);
         close(fd);
         return false;
     }
     struct stat st;
     if (fstat(fd, &st) != 0)
-        reason = std::strerror(errno);
+        failure = systemFailure(errno);
     else if (S_ISDIR(st.st_mode))
-        reason = std::strerror(EISDIR);
+        failure = systemFailure(EISDIR);
     else if (!S_ISREG(st.st_mode))
-        reason = "not a regular file";
-    else if (readWhole(f.get(), bytes, maxFileBytes))
+        failure = failureText("not a regular file");
+    else if (content.identity = {st.st_dev, st.st_ino};
+             readWhole(f.get(), content.bytes, maxFileBytes))
         return true;
     else
-        reason = std::strerror(errno);
+        failure = systemFailure(errno);
     return false;
 }
 
-bool loadSession(EditSession& session, std::string& reason) {
-    bool exists = false;
-    std::string bytes;
-    if (!readWholeFile(session.path, exists, bytes, reason))
+bool canSave(const EditSession& session, Failure& failure) {
+    OutputPlan plan;
+    if (!planOutputFile(session.path.c_str(), plan, failure))
         return false;
+    // A FIFO or a device would be written through, and opening a FIFO waits for a reader.
+    if (plan.way == OutputWay::through) {
+        failure = failureText("not a regular file");
+        return false;
+    }
+    return true;
+}
+
+bool loadSession(EditSession& session, Failure& failure) {
+    FileContent file;
+    if (!readWholeFile(session.path, file, failure))
+        return false;
+    session.identity = file.identity;
     // The page's version is new when the file is, not at every load.
-    if (session.revision == 0 || exists != session.exists || bytes != session.bytes) {
-        session.exists = exists;
-        session.bytes = std::move(bytes);
+    if (session.revision == 0 || file.exists != session.exists || file.bytes != session.bytes) {
+        session.exists = file.exists;
+        session.bytes = std::move(file.bytes);
         session.loaded = parseDocument(session.bytes);
         ++session.revision;
     }
@@ -179,10 +192,15 @@ bool requestFont(std::string_view text, EditReply& reply, json& body, Document& 
     return false;
 }
 
+// The answer to a failure about the session's file.
+void sendFailure(EditReply& reply, int status, const EditSession& session, const Failure& failure) {
+    sendError(reply, status, session.path + ": " + reasonOf(failure));
+}
+
 void getFont(EditSession& session, EditReply& reply) {
-    std::string reason;
-    if (!loadSession(session, reason))
-        return sendError(reply, 500, session.path + ": " + reason);
+    Failure failure;
+    if (!loadSession(session, failure))
+        return sendFailure(reply, 500, session, failure);
     // A new font has the sample font's height, and no glyphs yet.
     std::string description = session.exists ? session.bytes : "8\n";
     auto rendering = std::make_unique<Rendering>();
@@ -235,16 +253,6 @@ void postRead(EditSession& session, std::string_view text, EditReply& reply) {
                            parseDocument(composeDocument(doc, session.loaded, true, nullptr)))}});
 }
 
-// Writes text to the session's file as an output file, whole or not at all.
-bool writeFile(const EditSession& session, const std::string& text, std::string& reason) {
-    OutputFile out;
-    if (openOutputFile(out, session.path.c_str()) && writeOutputFile(out, text) &&
-        commitOutputFile(out))
-        return true;
-    reason = session.path + ": " + out.reason;
-    return false;
-}
-
 // Whether the request confirms that exactly what dropped names may go.
 bool confirmsDrop(const json& body, const std::vector<Dropped>& dropped) {
     auto drop = body.find("drop");
@@ -287,20 +295,26 @@ void postSave(EditSession& session, std::string_view text, EditReply& reply) {
         rendering = std::move(keptRendering);
     }
 
-    bool exists = false;
-    std::string bytes, reason;
-    if (!readWholeFile(session.path, exists, bytes, reason))
-        return sendError(reply, 500, session.path + ": " + reason);
     auto revision = body.find("revision");
     bool sameRevision = revision != body.end() && revision->is_number_unsigned() &&
                         revision->get<std::uint64_t>() == session.revision;
     auto overwrite = body.find("overwrite");
     bool force = overwrite != body.end() && overwrite->is_boolean() && overwrite->get<bool>();
-    if (!force && (!sameRevision || exists != session.exists || bytes != session.bytes))
-        return sendError(reply, 409,
-                         session.path + " has changed since this page loaded or saved it");
-    if (!writeFile(session, description, reason))
-        return sendError(reply, 500, reason);
+    const std::string changed = session.path + " has changed since this page loaded or saved it";
+    if (!force && !sameRevision)
+        return sendError(reply, 409, changed);
+    // Whole or not at all; unless forced, only over the file as this session last saw it,
+    // compared right before it is replaced.
+    Failure failure;
+    if (!canSave(session, failure))
+        return sendFailure(reply, 500, session, failure);
+    ExpectedTarget expected{session.exists, session.identity, session.bytes};
+    OutputFile out;
+    if (!saveOutputFile(out, session.path.c_str(), textWriter(description),
+                        force ? nullptr : &expected))
+        return out.changed ? sendError(reply, 409, changed)
+                           : sendFailure(reply, 500, session, out.failure);
+    session.identity = out.written;
     session.exists = true;
     session.bytes = description;
     session.loaded = parseDocument(session.bytes);
@@ -327,19 +341,13 @@ bool assetRoute(const PageAsset& asset, std::string_view path) {
     return path.size() == name.size() + 1 && path[0] == '/' && path.substr(1) == name;
 }
 
-// The page with the token in its element <meta name="fonttab-token">, where its script
-// takes it for the header of every request: no page of another origin can read it.
-std::string pageWithToken(std::string page, const std::string& token) {
-    const std::string_view mark = "name=\"fonttab-token\" content=\"";
-    std::size_t at = page.find(mark);
-    if (at != std::string::npos)
-        page.insert(at + mark.size(), token);
-    return page;
-}
-
 } // namespace
 
-void answerRequest(EditSession& session, const EditRequest& request, EditReply& reply) {
+void answerRequest(EditSession& session, const EditRequest& given, EditReply& reply) {
+    // HEAD is answered as GET is; the library sends the head of the answer alone.
+    EditRequest request = given;
+    if (request.method == "HEAD")
+        request.method = "GET";
     if (request.method == "GET" && request.path == "/api/font")
         return getFont(session, reply);
     if (request.method == "POST" && request.path == "/api/read")
@@ -354,8 +362,6 @@ void answerRequest(EditSession& session, const EditRequest& request, EditReply& 
             continue;
         reply.type = contentType(asset.name);
         reply.body.assign(reinterpret_cast<const char*>(asset.bytes), asset.size);
-        if (std::string_view(asset.name) == "page.html")
-            reply.body = pageWithToken(std::move(reply.body), session.token);
         return;
     }
     reply.status = 404;

@@ -13,7 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "edit_document.h"
+#include "failure.h"
 #include "font_table.h"
+#include "output_file.h"
 
 namespace fonttab {
 
@@ -42,6 +44,7 @@ struct EditSession {
     std::string token; // at least 128 random bits, in hexadecimal
     int port = 0;
     bool exists = false;
+    FileIdentity identity; // of the file that held bytes
     std::string bytes;
     std::uint64_t revision = 0; // counts the versions of the file this session has seen
     Document loaded;            // bytes as the page gets them, whose lines a save keeps
@@ -51,13 +54,24 @@ struct EditSession {
 // 255 rows, under 300 KB), and a bound for a file that grows while it is read.
 inline constexpr std::size_t maxFileBytes = std::size_t{4} << 20;
 
-// The bytes of the file at path, opened without waiting for a FIFO's writer; absent,
-// exists is false. False with the reason when it exists and cannot be read: it is no
-// regular file, or it holds more than maxFileBytes.
-bool readWholeFile(const std::string& path, bool& exists, std::string& bytes, std::string& reason);
+// A file as read whole: absent, or the file of identity that held bytes.
+struct FileContent {
+    bool exists = false;
+    FileIdentity identity;
+    std::string bytes;
+};
+
+// The bytes of the file at path, opened without waiting for a FIFO's writer. False with
+// the reason when it exists and cannot be read: it is no regular file, or it holds more
+// than maxFileBytes.
+bool readWholeFile(const std::string& path, FileContent& content, Failure& failure);
+
+// Whether the session's file can be saved, as the output file plans to write it and as a
+// regular file; false with the reason that a save would give.
+bool canSave(const EditSession& session, Failure& failure);
 
 // Reads the session's file as loaded; false, with the reason, when it cannot be read.
-bool loadSession(EditSession& session, std::string& reason);
+bool loadSession(EditSession& session, Failure& failure);
 
 // A token of 128 random bits from the system's random source, in hexadecimal; empty, with
 // errno set, when the source fails.
@@ -78,7 +92,7 @@ struct EditReply {
 };
 
 // Answers request from the page's files and the session's routes, a fixed set: no path
-// leads to any other file. The page carries the session's token for the page's requests.
+// leads to any other file, and none holds the token, which the page takes from its address.
 // One request of a session at a time: the server answers them in its one thread.
 void answerRequest(EditSession& session, const EditRequest& request, EditReply& reply);
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <map>
+#include <netinet/in.h>
 #include <string>
 
 #include "edit_server.h"
@@ -64,10 +65,23 @@ class LoopbackServer {
     struct Pending;
     struct Callbacks; // libmicrohttpd's, with its types
 
-    bool refuse(MHD_Connection* connection, const char* url, const char* method, EditReply& reply,
-                bool& setCookie) const;
-    bool send(MHD_Connection* connection, const EditReply& reply, bool close, bool setCookie);
-    std::string cookieName() const;
+    // A connection whose request's head is still coming, before the library gets it.
+    struct Arriving {
+        sockaddr_in address{};
+        Clock::time_point since;
+        bool refused = false;    // answered; what else it sends is dropped
+        std::size_t dropped = 0; // bytes dropped since
+    };
+
+    void accept();
+    void makeRoom();
+    void look(int fd);
+    void drop(int fd);
+    bool refuse(MHD_Connection* connection, const char* url, const char* method,
+                EditReply& reply) const;
+    bool send(MHD_Connection* connection, const EditReply& reply, bool close);
+    bool sendFailure(MHD_Connection* connection, void** request, std::size_t* size,
+                     const char* json) noexcept;
     void cut(Client& client);
     void cutLate();
     int pollTimeout() const;
@@ -75,6 +89,10 @@ class LoopbackServer {
     EditSession& session_;
     MHD_Daemon* daemon_ = nullptr;
     std::map<MHD_Connection*, Client> clients_;
+    int listener_ = -1;
+    int arrivals_ = -1; // the epoll instance of the connections arriving
+    std::map<int, Arriving> arriving_;
+    Clock::time_point handedSince_; // of the connection being handed to the library
 };
 
 } // namespace fonttab

@@ -3,11 +3,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <sys/signalfd.h>
 
 #include "command_line.h"
-#include "edit_file.h"
 #include "edit_server.h"
 #include "loopback_server.h"
 #include "text_helpers.h"
@@ -64,14 +64,11 @@ bool serve(const Options& options) {
 
     EditSession session;
     session.path = options.file;
-    std::string where;
-    if (!canSave(session.path, where)) {
-        complain(program, "%s: %s", quoteControlBytes(where).c_str(), std::strerror(errno));
-        return false;
-    }
-    std::string reason;
-    if (!loadSession(session, reason)) {
-        complain(program, "%s: %s", quoteControlBytes(options.file).c_str(), reason.c_str());
+    // Read first, so that a file that cannot be read says so; then the save's own decision,
+    // so that nothing is drawn that no save could write.
+    Failure failure;
+    if (!loadSession(session, failure) || !canSave(session, failure)) {
+        std::fputs(failureMessage(program, options.file, failure).c_str(), stderr);
         return false;
     }
     session.token = makeToken();
@@ -102,7 +99,8 @@ bool serve(const Options& options) {
 
 } // namespace fonttab
 
-int main(int argc, char* argv[]) {
+// An allocation that fails anywhere ends the program here, cleanly.
+int main(int argc, char* argv[]) try {
     using namespace fonttab;
     Options options;
     CommandLine line = readCommandLine(grammar(options), argc, argv);
@@ -112,4 +110,7 @@ int main(int argc, char* argv[]) {
     if (!serve(options))
         return 1;
     return closeStdout(program) ? 0 : 1;
+} catch (const std::bad_alloc&) {
+    fonttab::complain(fonttab::program, "out of memory");
+    return 1;
 }

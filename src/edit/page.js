@@ -77,9 +77,31 @@ function setFont(json) {
   font.texts = (json.texts || []).map((t) => ({ after: t.after, text: t.text, line: t.line }));
 }
 
-// The program puts its token in the page; every request carries it in a header, which no
-// page of another origin can send.
-const token = document.querySelector('meta[name="fonttab-token"]').content;
+// The token comes once, in the address that the program printed. The tab keeps it in
+// sessionStorage, which the browser keeps apart for each scheme, host and port, so that a
+// reload finds it again and no other port's page can; the address bar loses it. Every
+// request carries it in a header, which no page of another origin can send; no cookie
+// does, since a browser sends cookies to every port of a host.
+const tokenKey = "fonttab-token";
+const token = takeToken();
+
+function takeToken() {
+  const params = new URLSearchParams(location.search);
+  const given = params.get("token");
+  let kept = null;
+  try {
+    if (given !== null) sessionStorage.setItem(tokenKey, given);
+    kept = sessionStorage.getItem(tokenKey);
+  } catch (e) {
+    // Storage refused: this load works, a reload needs the printed address again.
+  }
+  if (given !== null) {
+    params.delete("token");
+    const query = params.toString();
+    history.replaceState(history.state, "", location.pathname + (query ? `?${query}` : "") + location.hash);
+  }
+  return kept !== null ? kept : given || "";
+}
 
 // Every request to the program goes through here: a GET without a body, a POST of JSON
 // with one. Returns the status and the JSON answered.
@@ -796,6 +818,10 @@ function showFont() {
 }
 
 async function load() {
+  if (!token) {
+    setStatus("This tab has no token: open the address that fonttab-edit printed.", true);
+    return;
+  }
   const { status, json } = await api("/api/font");
   if (status !== 200) {
     setStatus(json.error || `The program answered ${status}.`, true);

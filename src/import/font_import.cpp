@@ -91,7 +91,8 @@ ImportResult listFont(std::string bytes, const ImportOptions& options) {
     return result;
 }
 
-bool writeResult(const ImportResult& result, const std::function<bool(std::string_view)>& write) {
+bool writeImportResult(const ImportResult& result,
+                       const std::function<bool(std::string_view)>& write) {
     return result.listed ? writeGlyphList(*result.listed, write) : write(result.description);
 }
 

@@ -18,12 +18,13 @@ namespace fonttab {
 ImportResult importFont(std::string bytes, const ImportOptions& options);
 
 // Reads the font in bytes as importFont does, for a listing of its glyphs as listGlyphs
-// makes it, which writeResult writes.
+// makes it, which writeImportResult writes.
 ImportResult listFont(std::string bytes, const ImportOptions& options);
 
 // Writes what the successful result holds, its description or the listing of its glyphs,
 // piece by piece through write; false as soon as write is.
-bool writeResult(const ImportResult& result, const std::function<bool(std::string_view)>& write);
+bool writeImportResult(const ImportResult& result,
+                       const std::function<bool(std::string_view)>& write);
 
 } // namespace fonttab
 

@@ -37,26 +37,16 @@ void report(const char* font, const fonttab::Diagnostic& d) {
 // Writes what the successful result holds to standard output, or to the output file output
 // when there is one, and closes standard output; false, reported, when any of it failed.
 bool writeOutput(const fonttab::ImportResult& result, const char* output) {
-    if (output == nullptr) {
-        if (!fonttab::writeResult(result, [](std::string_view text) {
-                return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-            })) {
-            fonttab::complain(program, "standard output: %s", std::strerror(errno));
-            return false;
-        }
-    } else {
-        fonttab::OutputFile out;
-        if (!fonttab::openOutputFile(out, output) ||
-            !fonttab::writeResult(
-                result,
-                [&out](std::string_view text) { return fonttab::writeOutputFile(out, text); }) ||
-            !fonttab::commitOutputFile(out)) {
-            fonttab::complain(program, "%s: %s", fonttab::quoteControlBytes(output).c_str(),
-                              fonttab::quoteControlBytes(out.reason).c_str());
-            return false;
-        }
-    }
-    return fonttab::closeStdout(program);
+    auto write = [&result](std::FILE* stream, fonttab::Failure& failure) {
+        errno = 0; // fwrite need not set it
+        if (fonttab::writeImportResult(result, [stream](std::string_view text) {
+                return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+            }))
+            return true;
+        failure = fonttab::systemFailure(errno != 0 ? errno : EIO);
+        return false;
+    };
+    return fonttab::writeResult(program, output, write) && fonttab::closeStdout(program);
 }
 
 // Reads the stream opened, which is null when it could not be opened, whole into bytes and

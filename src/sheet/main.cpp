@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -107,35 +108,21 @@ bool drawSheet(const Options& options) {
         return false;
     }
 
-    std::string reason;
-    if (toStdout) {
-        if (writeSheetPng(stdout, *glyphs, layout, basic_8, reason, text))
+    return writeResult(program, options.output, [&](std::FILE* out, Failure& failure) {
+        std::string reason;
+        if (writeSheetPng(out, *glyphs, layout, basic_8, reason, text))
             return true;
-        complain(program, "standard output: %s", reason.c_str());
+        failure = failureText(reason);
         return false;
-    }
-    std::string output = quoteControlBytes(options.output);
-    OutputFile out;
-    if (!openOutputFile(out, options.output)) {
-        complain(program, "%s: %s", output.c_str(), quoteControlBytes(out.reason).c_str());
-        return false;
-    }
-    if (!writeSheetPng(out.file, *glyphs, layout, basic_8, reason, text)) {
-        complain(program, "%s: %s", output.c_str(), reason.c_str());
-        return false;
-    }
-    if (!commitOutputFile(out)) {
-        complain(program, "%s: %s", output.c_str(), quoteControlBytes(out.reason).c_str());
-        return false;
-    }
-    return true;
+    });
 }
 
 } // namespace
 
 } // namespace fonttab
 
-int main(int argc, char* argv[]) {
+// An allocation that fails anywhere ends the program here, cleanly.
+int main(int argc, char* argv[]) try {
     using namespace fonttab;
     Options options;
     Grammar rules = grammar(options);
@@ -146,4 +133,7 @@ int main(int argc, char* argv[]) {
     if (!drawSheet(options))
         return 1;
     return closeStdout(program) ? 0 : 1;
+} catch (const std::bad_alloc&) {
+    fonttab::complain(fonttab::program, "out of memory");
+    return 1;
 }

@@ -1,5 +1,5 @@
 """No other page can write through fonttab-edit: with the editor's page open in headless
-Chromium, and so its cookie in the browser, pages served by a second server on another port
+Chromium, and so its token in the browser's storage, pages served by a second server on another port
 of 127.0.0.1 try to overwrite the edited file in the ways a browser allows a page of another
 origin, and the file must stay as it was.
 Usage: cross_origin_check.py FONTTAB_EDIT SAMPLE_FONT
@@ -23,7 +23,7 @@ ATTACK = {"font": {"height": 1, "glyphs": [{"code": 65, "rows": [1]}]}, "overwri
 # (sentence, the page's body, where {save} is the editor's /api/save). Each page sets its
 # title to "sent" once the browser has sent the request, or navigates to the editor.
 PAGES = [
-    ("a fetch in no-cors mode with the cookie, its body as text/plain",
+    ("a fetch in no-cors mode with the credentials, its body as text/plain",
      """<script>
 fetch("{save}", {{method: "POST", mode: "no-cors", credentials: "include",
                  headers: {{"Content-Type": "text/plain"}}, body: {body}}})
@@ -68,7 +68,7 @@ def main():
         with open(path, "rb") as f:
             original = f.read()
         with Editor(program, path) as editor:
-            # The editor's own page first, which leaves its cookie in the browser.
+            # The editor's own page first, which keeps its token in the browser.
             driver.get(editor.url)
             deadline = time.monotonic() + 10
             while "Loaded" not in driver.find_element("css selector", "#status").text:

@@ -25,10 +25,11 @@ def report():
 
 
 class Editor:
-    def __init__(self, program, path, *options, cwd=None, runner=()):
-        """Starts program on path; runner is a command that runs it, such as setpriv's."""
+    def __init__(self, program, path, *options, cwd=None, runner=(), env=None):
+        """Starts program on path, in the environment env when given; runner is a command
+        that runs it, such as setpriv's."""
         self.process = subprocess.Popen([*runner, program, *options, path], stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, cwd=cwd)
+                                        stderr=subprocess.PIPE, cwd=cwd, env=env)
         self.line = self.process.stdout.readline().decode()
         match = URL.fullmatch(self.line)
         if not match:
@@ -36,19 +37,16 @@ class Editor:
             raise AssertionError(f"first line {self.line!r}, stderr {self.process.stderr.read()!r}")
         self.url = self.line.strip()
         self.port, self.token = int(match[1]), match[2]
-        self.cookie = f"fonttab-edit-{self.port}={self.token}"
 
-    def request(self, method, path, body=None, headers=None, cookie=True, host=None, token=True):
-        """The status, headers and body of one request, with the token's cookie unless
-        cookie is False, its header X-Fonttab-Token unless token is False, and
-        Host: 127.0.0.1:PORT unless host says otherwise (False: none)."""
+    def request(self, method, path, body=None, headers=None, host=None, token=True):
+        """The status, headers and body of one request, with the token's header
+        X-Fonttab-Token unless token is False, and Host: 127.0.0.1:PORT unless host says
+        otherwise (False: none)."""
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
         connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
         host = f"127.0.0.1:{self.port}" if host is None else host
         if host is not False:
             connection.putheader("Host", host)
-        if cookie:
-            connection.putheader("Cookie", self.cookie)
         if token:
             connection.putheader("X-Fonttab-Token", self.token)
         for name, value in (headers or {}).items():

@@ -27,8 +27,7 @@ def answers_quickly(editor, what, within=2.0):
     try:
         connection = http.client.HTTPConnection("127.0.0.1", editor.port, timeout=within)
         connection.request("GET", "/api/font", headers={
-            "Host": f"127.0.0.1:{editor.port}", "X-Fonttab-Token": editor.token,
-            "Cookie": editor.cookie})
+            "Host": f"127.0.0.1:{editor.port}", "X-Fonttab-Token": editor.token})
         status = connection.getresponse().status
         connection.close()
     except OSError as e:
@@ -182,8 +181,8 @@ def post(editor, head, body, path="/api/render"):
 
 
 def credentials(editor):
-    """The token's header and cookie, as the page sends them."""
-    return f"X-Fonttab-Token: {editor.token}\r\nCookie: {editor.cookie}\r\n"
+    """The token's header, as the page sends it."""
+    return f"X-Fonttab-Token: {editor.token}\r\n"
 
 
 def refused_requests(editor):
@@ -191,10 +190,10 @@ def refused_requests(editor):
     port = editor.port
     rows = [
         # (sentence, request, status)
-        ("a chunked body below the cap is taken",
-         post(editor, "Transfer-Encoding: chunked\r\n", chunked(small)), 200),
-        ("a chunked body of 2 MiB is above the cap, as a counted one is",
-         post(editor, "Transfer-Encoding: chunked\r\n", chunked(large)), 413),
+        ("a chunked body, however small: a body needs its length",
+         post(editor, "Transfer-Encoding: chunked\r\n", chunked(small)), 411),
+        ("a chunked body of 2 MiB",
+         post(editor, "Transfer-Encoding: chunked\r\n", chunked(large)), 411),
         ("a Content-Length of 2 MiB is refused before the body comes",
          post(editor, f"Content-Length: {len(large)}\r\n", b""), 413),
         ("two Host headers, of which a proxy could take the other",
@@ -215,8 +214,9 @@ def refused_requests(editor):
         ("a call with the token that the browser marks as from another site",
          post(editor, f"Sec-Fetch-Site: same-site\r\nContent-Length: {len(small)}\r\n", small),
          403),
-        ("a call with the page's cookie but not the token's header",
-         f"POST /api/render HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nCookie: {editor.cookie}\r\n"
+        ("a call with the token as the cookie that earlier versions set, not in its header",
+         f"POST /api/render HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
+         f"Cookie: fonttab-edit-{port}={editor.token}\r\n"
          f"Content-Type: application/json\r\nContent-Length: {len(small)}\r\n\r\n".encode()
          + small, 403),
         ("a body that a form or a no-cors fetch could send, as text/plain",
@@ -227,6 +227,90 @@ def refused_requests(editor):
         answer = raw(editor, request)
         check(status_of(answer) == want, f"{what}: {answer[:60]!r}, want {want}")
     answers_quickly(editor, "after the refused requests")
+
+
+# --- The answers of the HTTP layer itself: one well-formed answer each, with the
+# program's security headers, at once.
+
+def answers_in(data):
+    """The answers that data holds, each (status, {header: [values]}, body), or None when
+    they are not well-formed HTTP/1.1 answers with a Content-Length each."""
+    answers = []
+    while data:
+        head, blank, data = data.partition(b"\r\n\r\n")
+        lines = head.split(b"\r\n")
+        parts = lines[0].split(b" ", 2)
+        if not blank or len(parts) < 3 or parts[0] != b"HTTP/1.1" or not parts[1].isdigit():
+            return None
+        headers = {}
+        for line in lines[1:]:
+            name, colon, value = line.partition(b":")
+            if not colon:
+                return None
+            headers.setdefault(name.strip().lower().decode(), []).append(value.strip().decode())
+        lengths = headers.get("content-length", [])
+        if len(lengths) != 1 or not lengths[0].isdigit():
+            return None
+        answers.append((int(parts[1]), headers, data[:int(lengths[0])]))
+        data = data[int(lengths[0]):]
+    return answers
+
+
+def own_answers(editor):
+    port, small = editor.port, font_body()
+    host = f"Host: 127.0.0.1:{port}\r\n"
+    _, _, page = editor.request("GET", "/", token=False)
+    _, _, font = editor.request("GET", "/api/font")
+    rows = [
+        # (sentence, request, status, the body wanted, or None for any)
+        ("a Content-Length with a sign", post(editor, "Content-Length: +5\r\n", b"{}   "), 400, None),
+        ("a negative Content-Length", post(editor, "Content-Length: -1\r\n", b""), 400, None),
+        ("a Content-Length of a list", post(editor, "Content-Length: 5, 5\r\n", b"{}   "), 400,
+         None),
+        ("a Content-Length of 2^64", post(editor, f"Content-Length: {1 << 64}\r\n", b""), 413,
+         None),
+        ("a Transfer-Encoding of gzip, chunked",
+         post(editor, "Transfer-Encoding: gzip, chunked\r\n", chunked(small)), 501, None),
+        ("a Transfer-Encoding of xchunked",
+         post(editor, "Transfer-Encoding: xchunked\r\n", chunked(small)), 501, None),
+        ("a chunk of 2^64 - 1 bytes",
+         post(editor, "Transfer-Encoding: chunked\r\n", b"ffffffffffffffff\r\n{}"), 411, None),
+        ("a Host with a NUL byte after the right one",
+         f"GET /api/font HTTP/1.1\r\nHost: 127.0.0.1:{port}\0.evil\r\n{credentials(editor)}\r\n"
+         .encode(), 400, None),
+        ("a header line folded onto the one before",
+         f"GET /api/font HTTP/1.1\r\n{host}{credentials(editor)} folded\r\n\r\n".encode(), 400,
+         None),
+        ("HEAD of the page, answered as GET without the body",
+         f"HEAD / HTTP/1.1\r\n{host}\r\n".encode(), 200, b""),
+        ("HEAD of the font",
+         f"HEAD /api/font HTTP/1.1\r\n{host}{credentials(editor)}\r\n".encode(), 200, b""),
+        ("a GET in absolute form, served as in origin form",
+         f"GET http://127.0.0.1:{port}/api/font HTTP/1.1\r\n{host}{credentials(editor)}\r\n"
+         .encode(), 200, font),
+        ("a GET in absolute form of another host",
+         f"GET http://evil.example/api/font HTTP/1.1\r\n{host}{credentials(editor)}\r\n".encode(),
+         403, None),
+    ]
+    for what, request, want, body in rows:
+        start = time.monotonic()
+        answer = raw(editor, request)
+        took = time.monotonic() - start
+        answers = answers_in(answer)
+        if answers is None or len(answers) != 1:
+            check(False, f"{what}: not one well-formed answer: {answer[:300]!r}")
+            continue
+        status, headers, got = answers[0]
+        check(status == want and took < 1, f"{what}: {status} after {took:.2f} s, want {want}")
+        check("content-security-policy" in headers and headers.get("x-content-type-options") ==
+              ["nosniff"], f"{what}: without the security headers: {sorted(headers)}")
+        if body is not None:
+            check(got == body, f"{what}: the body {got[:60]!r}")
+        if what.startswith("HEAD"):
+            whole = page if "page" in what else font
+            check(headers["content-length"] == [str(len(whole))],
+                  f"{what}: Content-Length {headers['content-length']}, GET's body {len(whole)}")
+    answers_quickly(editor, "after the HTTP layer's own answers")
 
 
 # --- Saves of codes that a description cannot hold.
@@ -306,6 +390,7 @@ def main():
             for attack in STALLS:
                 attack(editor)
             refused_requests(editor)
+            own_answers(editor)
             unholdable_codes(editor, path)
             status, stderr = editor.stop()
             check(status == 0 and stderr == "", f"the stop: {status} {stderr!r}")

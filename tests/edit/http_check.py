@@ -50,45 +50,51 @@ def run(fonttab, program, sample, scratch):
         check(editor.token != other.token, "two runs print the same token")
         port, token = editor.port, editor.token
 
-        # The token: in the query it sets the cookie, which then stands for it; no other
-        # value does, and neither does another port's cookie.
-        status, headers, _ = editor.request("GET", f"/?token={token}", cookie=False)
-        cookie = dict(headers).get("Set-Cookie", "")
-        check(status == 200, f"GET with the token: {status}")
-        check(cookie.startswith(editor.cookie + ";") and "HttpOnly" in cookie
-              and "SameSite=Strict" in cookie, f"the cookie set: {cookie!r}")
+        # No GET answers the token, and none sets a cookie, which a browser would send to
+        # every port of the host: the page takes the token from its address. The page's files
+        # load without it, as a reload does; a token given must be the right one; every call
+        # of the API needs it in its header, and a cookie of it stands for nothing.
         wrong = token[:-1] + ("0" if token[-1] != "0" else "1")
+        for target in (f"/?token={token}", "/", "/page.js", "/page.css", "/api/font"):
+            status, headers, body = editor.request("GET", target)
+            names = [h.lower() for h, _ in headers]
+            check(status == 200 and token.encode() not in body and "set-cookie" not in names,
+                  f"GET {target}: {status}, the token in it {token.encode() in body}, {names}")
+        for target in ("/", "/page.js"):
+            status, _, body = editor.request("GET", target, token=False)
+            check(status == 200 and token.encode() not in body, f"GET {target} without the token: {status}")
         refused = [
-            ("no token", "GET", "/", {}, False),
-            ("no token", "GET", "/page.js", {}, False),
-            ("no token", "GET", "/api/font", {}, False),
-            ("no token", "GET", "/nowhere", {}, False),
-            ("a wrong token", "GET", f"/?token={wrong}", {}, False),
-            ("a token cut short", "GET", f"/?token={token[:-1]}", {}, False),
-            ("a wrong cookie", "GET", "/api/font", {"Cookie": f"fonttab-edit-{port}={wrong}"}, False),
-            ("another port's cookie", "GET", "/api/font",
-             {"Cookie": f"fonttab-edit-{other.port}={token}"}, False),
-            ("the token as another cookie's value", "GET", "/api/font",
-             {"Cookie": f"x=fonttab-edit-{port}={token}"}, False),
+            ("no token", "GET", "/api/font", {}),
+            ("a wrong token", "GET", f"/?token={wrong}", {}),
+            ("a token cut short", "GET", f"/?token={token[:-1]}", {}),
+            ("an empty token", "GET", "/?token=", {}),
+            ("a wrong token's header", "GET", "/api/font", {"X-Fonttab-Token": wrong}),
+            ("the token as the cookie that earlier versions set", "GET", "/api/font",
+             {"Cookie": f"fonttab-edit-{port}={token}"}),
+            ("the token in the query of a call", "GET", f"/api/font?token={token}", {}),
+            ("another editor's token", "GET", "/api/font", {"X-Fonttab-Token": other.token}),
         ]
-        for what, method, target, headers, cookie in refused:
-            status, _, body = editor.request(method, target, headers=headers, cookie=cookie,
-                                             token=False)
+        for what, method, target, headers in refused:
+            status, _, body = editor.request(method, target, headers=headers, token=False)
             check(status == 403 and b"<html" not in body, f"{what}, {method} {target}: {status}")
-        status, _, _ = editor.request("POST", "/api/save", {"font": largest_font()}, cookie=False,
-                                      token=False)
+        status, _, body = editor.request("GET", "/nowhere", token=False)
+        check(status == 404, f"GET /nowhere without the token: {status}")
+        status, _, _ = editor.request("POST", "/api/save", {"font": largest_font()}, token=False)
         check(status == 403, f"a save without the token: {status}")
 
         # The Host header, against DNS rebinding, with the token or without.
         for host in (f"localhost:{port}", f"127.0.0.1:{port}"):
             status, _, _ = editor.request("GET", "/api/font", host=host)
             check(status == 200, f"Host {host}: {status}")
-        for host in (f"evil.example:{port}", f"127.0.0.1:{port + 1}", "127.0.0.1", "localhost",
-                     f"localhost.evil.example:{port}", f"127.0.0.1:{port}.evil.example", "",
-                     False):
-            for cookie in (True, False):
-                status, _, _ = editor.request("GET", f"/?token={token}", host=host, cookie=cookie)
-                check(status == 403, f"Host {host!r}: {status}")
+        # Another host is 403; a value outside the Host grammar is 400.
+        for host, want in ((f"evil.example:{port}", 403), (f"127.0.0.1:{port + 1}", 403),
+                           ("127.0.0.1", 403), ("localhost", 403),
+                           (f"localhost.evil.example:{port}", 403), ("", 403), (False, 403),
+                           (f"127.0.0.1:{port}.evil.example", 400),
+                           (f"127.0.0.1:{port}/x", 400), (f"127.0.0.1:{port}\x7f", 400)):
+            for target in (f"/?token={token}", "/api/font"):
+                status, _, _ = editor.request("GET", target, host=host)
+                check(status == want, f"Host {host!r}, GET {target}: {status}, want {want}")
 
         # No path leads anywhere but to the page's own files.
         base = os.path.basename(path)
@@ -175,7 +181,7 @@ def run(fonttab, program, sample, scratch):
         # SIGINT and SIGTERM end it with status 0, also with a connection kept open.
         kept = socket.create_connection(("127.0.0.1", port))
         kept.sendall(f"GET /api/font HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n"
-                     f"Cookie: {editor.cookie}\r\n\r\n".encode())
+                     f"X-Fonttab-Token: {token}\r\n\r\n".encode())
         kept.recv(100)
         start = time.monotonic()
         for process, signum in ((editor, signal.SIGINT), (other, signal.SIGTERM)):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """fonttab-edit's save against what the file is, one case a row: a full file system says so
-and keeps the file; a file of mode 0444 is refused to its owner and written by root, as ">"
-would; a file of two hard links is written for both names. Each case starts the editor on a
+and keeps the file; a file of mode 0444 is refused to its owner at the start and written by
+root, as ">" would; a file that the user may write in a directory that they may not change
+is written in place, as a file of two hard links is, for both names. Each case starts the editor on a
 file in a scratch directory, loads it, saves a changed font and checks the answer and every
 file there afterwards. The cases of other users run the program as nobody through setpriv,
 from a copy in a directory that nobody may enter.
@@ -68,16 +69,31 @@ def make_linked(d, sample):
     return ["font.txt", "other.txt"]
 
 
+def make_locked(owner):
+    def make(d, sample):
+        make_plain(d, sample)
+        os.chmod(os.path.join(d, "font.txt"), 0o644)
+        if owner is not None:
+            os.chown(os.path.join(d, "font.txt"), owner, owner)
+        os.chmod(d, 0o555)  # the directory takes no new file, from anyone but root
+        return ["font.txt"]
+
+    return make
+
+
 # Each case: its name; what it makes in the directory (the names of the files it makes);
 # the user it runs as; the font it saves (None: the loaded font with a glyph changed); the
-# status and the error wanted ({path} for the file's path); and whether the file's mode is
-# to be 0444 afterwards.
+# status and the error wanted ({path} for the file's path), or the message that refuses it
+# at the start; and whether the file's mode is to be 0444 afterwards.
 cases = [
     dict(name="a full file system", fs=True, make=make_plain, font=largest_font(), status=500,
          error="{path}: No space left on device"),
-    dict(name="a file of mode 0444 that its owner may not write",
+    dict(name="a file of mode 0444 that its owner may not write, refused at the start",
          make=make_read_only(nobody if root else None), user=nobody if root else None,
-         status=500, error="{path}: Permission denied"),
+         start_error="fonttab-edit: {path}: Permission denied\n"),
+    dict(name="a file in a directory that its owner may not change, written in place",
+         make=make_locked(nobody if root else None), user=nobody if root else None,
+         status=200, same_file=True),
     dict(name="a file of mode 0444, which root may write as with >", needs_root=True,
          make=make_read_only(None), status=200, mode=0o444),
     dict(name="a file of two hard links", make=make_linked, status=200),
@@ -100,6 +116,19 @@ def run_case(case, program, sample, d):
         if case.get("user") is not None:
             runner = ("setpriv", f"--reuid={case['user']}", f"--regid={case['user']}",
                       "--clear-groups")
+        if "start_error" in case:
+            want = (1, "", case["start_error"].format(path=path))
+            try:
+                run = subprocess.run([*runner, program, path], capture_output=True, text=True,
+                                     timeout=5)
+                got = (run.returncode, run.stdout, run.stderr)
+            except subprocess.TimeoutExpired:
+                got = "served instead"
+            check(got == want, f"{case['name']}: {got}, want {want}")
+            check(read(path) == before and sorted(os.listdir(where)) == sorted(names),
+                  f"{case['name']}: the files changed")
+            return
+        inode = os.stat(path).st_ino
         with Editor(program, path, runner=runner) as editor:
             status, loaded = editor.load()
             font = case.get("font")
@@ -119,6 +148,8 @@ def run_case(case, program, sample, d):
                 check(got == before, f"{name}: {n} changed")
         if len(names) > 1:
             check(os.stat(path).st_nlink == len(names), f"{name}: the links were broken")
+        if case.get("same_file"):
+            check(os.stat(path).st_ino == inode, f"{name}: the file was replaced, not written")
         if "mode" in case:
             mode = stat.S_IMODE(os.stat(path).st_mode)
             check(mode == case["mode"], f"{name}: mode {mode:o}")

@@ -185,6 +185,12 @@ def locked_case(d):
     os.chmod(os.path.join(d, "locked"), 0o555)
 
 
+def check_in_place(d):
+    path = os.path.join(d, "locked", "out.png")
+    problems = [] if entries(os.path.join(d, "locked")) == ["out.png"] else ["files left"]
+    return problems + ([] if read(path) == png else ["no PNG"])
+
+
 def check_untouched(*names):
     def check(d):
         problems = [] if entries(d) == sorted(n.split("/")[0] for n in names) else [
@@ -325,10 +331,9 @@ cases = [
          err="", check=check_owner),
     dict(name="a file that its new owner cannot keep", root=True, user=nobody,
          make=foreign_case, out="out.png", status=0, err="", check=check_foreign),
-    dict(name="a directory where no file can be made", make=locked_case, out="locked/out.png",
-         user=nobody if root else None, status=1,
-         err="fonttab-sheet: locked/out.png: cannot create a temporary file in locked: "
-             "Permission denied\n", check=check_untouched("locked/out.png")),
+    dict(name="a file that the user may write in a directory where no file can be made, "
+              "written in place", make=locked_case, out="locked/out.png",
+         user=nobody if root else None, status=0, err="", check=check_in_place),
     dict(name="a new file of 250 bytes' name", make=lambda d: None, out=long_name, status=0,
          err="", check=check_only(long_name)),
     dict(name="an existing file of 250 bytes' name",

@@ -108,8 +108,8 @@ TEST(OutputFile, FailsWithTheErrorNamingWhatFailedAndLeavesNothingBehind) {
             errno = 0;
             EXPECT_FALSE(fonttab::commitOutputFile(out)) << c.what;
         }
-        EXPECT_EQ(errno, c.error) << c.what;
-        EXPECT_EQ(out.reason, c.reason) << c.what;
+        EXPECT_EQ(out.failure.error, c.error) << c.what;
+        EXPECT_EQ(fonttab::reasonOf(out.failure), c.reason) << c.what;
         if (ok)
             fs::remove_all(path);
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"dir", "file"})) << c.what;
@@ -151,7 +151,7 @@ TEST(OutputFile, FailsACommitWhoseBufferedBytesCannotBeWritten) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     errno = 0;
     bool committed = fonttab::commitOutputFile(out);
-    int error = errno;
+    int error = out.failure.error;
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(committed);
@@ -175,13 +175,12 @@ TEST(OutputFile, FailsACommitOrAWriteWithoutAnOpenFile) {
         std::FILE* other = fmemopen(buffer, sizeof buffer, "w");
         ASSERT_NE(other, nullptr);
         std::fputs("pending", other);
-        errno = 0;
         EXPECT_FALSE(fonttab::writeOutputFile(out, "png")) << tried;
-        EXPECT_EQ(errno, EBADF) << tried;
-        errno = 0;
+        EXPECT_EQ(out.failure.error, EBADF) << tried;
+        out.failure = {};
         EXPECT_FALSE(fonttab::commitOutputFile(out)) << tried;
-        EXPECT_EQ(errno, EBADF) << tried;
-        EXPECT_EQ(out.reason, std::strerror(EBADF)) << tried;
+        EXPECT_EQ(out.failure.error, EBADF) << tried;
+        EXPECT_EQ(fonttab::reasonOf(out.failure), std::strerror(EBADF)) << tried;
         EXPECT_STREQ(buffer, "") << "another stream was flushed";
         std::fclose(other);
     }
