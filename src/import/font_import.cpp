@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bdf_reader.h"
+#include "code_list.h"
 #include "crop.h"
 #include "description_writer.h"
 #include "font_builder.h"
@@ -144,7 +145,11 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
                       " for " + joined(leftOut) + ", which a description cannot hold"));
     result.diagnostics.insert(result.diagnostics.end(), misfits.begin(), misfits.end());
     if (!any)
-        result.diagnostics.push_back(aboutFile("the font has no glyph for the codes 0x01 to 0x7f"));
+        result.diagnostics.push_back(
+            aboutFile("the font has no glyph for " +
+                      (!options.codes ? "the codes 0x01 to 0x7f"
+                                      : (options.codes->count() == 1 ? "the code " : "the codes ") +
+                                            codeListText(*options.codes))));
     if (options.crop)
         result.diagnostics.push_back(aboutFile(cropRows(font)));
     if (offTheGrid(bytes, options, failure))

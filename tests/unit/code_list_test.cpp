@@ -43,7 +43,14 @@ TEST(ParseCodeList, NamesCodesAndRangesInEveryForm) {
         {"-", {'-'}},                           // and stands alone
         {"5,7-9", {5, 7, 8, 9}},                // digits are numbers
         {"0x7f,~", {0x7e, 0x7f}},               // the last code
-        {"0x01-0x1f", range(0x01, 0x1f)},       // the line ends among them
+        {"0x01-0x1f",                           // passing over the line ends
+         [] {
+             std::vector<unsigned> c = range(0x01, 0x1f);
+             c.erase(c.begin() + 0x0c); // 0x0d
+             c.erase(c.begin() + 0x09); // 0x0a
+             return c;
+         }()},
+        {"0x0a-0x0b,0x0c-0x0d", {0x0b, 0x0c}}, // a line end may end a range
     };
     for (const auto& c : cases) {
         fonttab::CodeSet set;
@@ -68,12 +75,36 @@ TEST(ParseCodeList, SaysWhichItemIsWrongAndWhy) {
         {"\x80", "'\x80' is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)"},
 
         {"z-a", "in 'z-a': the range runs down from 0x7a to 0x61"},
+        // A line end alone, as --map refuses it.
+        {"0x0a", "in '0x0a': the code 0x0a is a line end, which no description can hold"},
+        {"A,13", "in '13': the code 0x0d is a line end, which no description can hold"},
+        {"0x0a-0x0a", "in '0x0a-0x0a': the code 0x0a is a line end, which no description can hold"},
+        {"0x00-0x0a", "in '0x00-0x0a': the code 0x00 is not from 0x01 to 0x7f"},
     };
     for (const auto& [text, message] : cases) {
         fonttab::CodeSet set;
         std::string error;
         EXPECT_FALSE(fonttab::parseCodeList(text, set, error)) << text;
         EXPECT_EQ(error, message) << text;
+    }
+}
+
+TEST(CodeListText, NamesRunsOfCodesAcrossTheLineEnds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"9", "0x09"},
+        {"A,B", "0x41 and 0x42"},
+        {"A-C", "0x41 to 0x43"},
+        {"0x01-0x7f", "0x01 to 0x7f"},
+        {"0x09,0x0b", "0x09 and 0x0b"},
+        {"0x0b-0x0c,0x0e", "0x0b to 0x0e"},
+        {"1,3,5,7,9,0xb,0xe,0x10,0x12,0x14",
+         "0x01, 0x03, 0x05, 0x07, 0x09, 0x0b, 0x0e, 0x10 and 2 more"},
+    };
+    for (const auto& [list, text] : cases) {
+        fonttab::CodeSet set;
+        std::string error;
+        ASSERT_TRUE(fonttab::parseCodeList(list, set, error)) << list << ": " << error;
+        EXPECT_EQ(fonttab::codeListText(set), text) << list;
     }
 }
 
