@@ -85,6 +85,10 @@ struct BitmapFont {
     std::vector<CodePoint> codePoints;
     bool givesCodePoints = false;
     std::array<std::optional<std::size_t>, tableCodes> table;
+    // The glyph that the font's source ends inside, as a table of a description whose file
+    // ends inside its last glyph block lacks that entry's last rows: a description that ends
+    // with it ends with its bitmap's last row.
+    std::optional<std::size_t> cutShort;
 };
 
 // The code points whose glyphs a FontBuilder keeps: every one, for a listing, or those below

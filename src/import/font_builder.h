@@ -49,6 +49,12 @@ class FontBuilder {
     void alsoAt(std::size_t index, std::optional<unsigned> tableCode,
                 std::optional<char32_t> codePoint);
 
+    // Marks the glyph of index, which add returned, as the one that the font's source ends
+    // inside (see BitmapFont::cutShort).
+    void endsInside(std::size_t index) {
+        font_.cutShort = index;
+    }
+
     // Room for glyphs and codePoints more, where a reader knows how many may come.
     void reserve(std::size_t glyphs, std::size_t codePoints);
 

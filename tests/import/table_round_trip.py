@@ -5,7 +5,8 @@ Usage: table_round_trip.py FONTTAB_IMPORT FONTTAB MAKEFILE
        table_round_trip.py --real FONTTAB_IMPORT FONTTAB
 
 Each font of a table of varied fonts (every code a description holds, the controls, the
-quote, '*', '/' and '\\' among them; heights 1 and 255; a blank glyph; no glyph at all) is
+quote, '*', '/' and '\\' among them; heights 1 and 255; a blank glyph; no glyph at all; a
+file that ends inside its last glyph block) is
 converted by fonttab, and its table imported: the description must come back byte for byte,
 and fonttab must make the same table of it again. The same table must come back from the
 tables of the Makefile rule's qualifiers, and from hand edits of a table: values in
@@ -57,6 +58,8 @@ FONTS = {
     "blank_glyph": description(2, {0x20: [0, 0]}),
     "no_glyph": description(7, {}),
     "last_only": description(3, {0x7F: [1, 2, 4]}),
+    # A file that ends inside its last glyph block, whose table's last entry lacks rows.
+    "cut_last": description(3, {0x41: [1, 2, 4]}) + b"\x7f\n...#...\n",
 }
 
 
