@@ -115,6 +115,9 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
         return result;
     }
 
+    // The columns go before the fit is judged, so that the glyphs they move may fit.
+    if (std::optional<std::string> columns = options.crop ? cropColumns(font) : std::nullopt)
+        result.diagnostics.push_back(aboutFile(*columns));
     std::int64_t height = std::int64_t{font.ascent} + font.descent;
     std::string cell =
         "the " + std::to_string(cellWidth) + " by " + std::to_string(height) + " cell";
@@ -125,7 +128,7 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
                                     (clip ? " clipped to " : " does not fit ") + cell + ": " +
                                     inkText(m)));
     if (!misfits.empty() && !clip) {
-        result.diagnostics = misfits;
+        result.diagnostics.insert(result.diagnostics.end(), misfits.begin(), misfits.end());
         result.diagnostics.push_back(aboutFile(
             std::to_string(misfits.size()) + (misfits.size() == 1 ? " glyph does" : " glyphs do") +
             " not fit; --clip drops the pixels outside the cell"));

@@ -34,6 +34,8 @@ SizeFit measure(std::string_view bytes, const ImportOptions& options, unsigned s
     BitmapFont font;
     if (!takeGlyphs(bytes, at, font, fit.failures))
         return fit;
+    if (options.crop)
+        cropColumns(font);
     for (unsigned code = 0; code < tableCodes; ++code)
         fit.taken += describable(code) && tableGlyph(font, code);
     fit.fit = fit.taken - findMisfits(font).size();

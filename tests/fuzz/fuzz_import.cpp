@@ -5,12 +5,14 @@
 // whole) and that fonttab's converter turns into a table without a message, and that table
 // imports back to the same description; --clip only ever turns a failure into a success;
 // --list reads every font that --clip imports and no other; a map's description holds as
-// any does; --crop keeps every glyph's ink and drops only rows that all glyphs leave blank;
-// --codes of every code changes nothing.
+// any does; --crop keeps every glyph's ink and drops only rows and columns that all glyphs
+// leave blank; --codes of every code changes nothing.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "captured.h"
 #include "font_table.h"
@@ -100,20 +102,34 @@ void check(const fonttab::ImportResult& r) {
 }
 
 // Each glyph block of a description, its code and its rows without the blank ones above
-// and below its ink: what cropping must leave as it was.
+// and below its ink, and each row without the columns at the left that every block leaves
+// blank: what cropping must leave as it was.
 std::string inkedBlocks(const std::string& text) {
     std::size_t at = text.find('\n') + 1;
     unsigned height = static_cast<unsigned>(std::stoul(text.substr(0, at)));
     std::string blocks;
+    std::size_t left = 7;
     while (at < text.size()) {
         blocks += text.substr(at, 2);
         std::string rows = text.substr(at + 2, std::size_t{height} * 8);
         std::size_t first = rows.find('#'), last = rows.rfind('#');
         if (first != std::string::npos)
             blocks += rows.substr(first / 8 * 8, (last / 8 - first / 8 + 1) * 8);
+        for (std::size_t row = 0; row + 8 <= rows.size(); row += 8)
+            left = std::min(left, rows.find_first_not_of('.', row) - row);
         at += 2 + std::size_t{height} * 8;
     }
-    return blocks;
+    // Each row line is seven pixels and a line feed; a code line is a byte and one.
+    std::string shifted;
+    for (std::size_t line = 0; line < blocks.size();) {
+        std::size_t end = blocks.find('\n', line);
+        std::string_view text = std::string_view(blocks).substr(line, end - line);
+        shifted += text.size() == 7 ? std::string(text.substr(left)) + std::string(left, '.')
+                                    : std::string(text);
+        shifted += '\n';
+        line = end + 1;
+    }
+    return shifted;
 }
 
 fonttab::ImportOptions options(bool clip, unsigned pixelSize, const fonttab::GlyphMap& map = {}) {
@@ -146,8 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cropping.crop = true;
         fonttab::ImportResult cropped = fonttab::importFont(std::string(bytes), cropping);
         check(cropped);
+        // A crop that moves glyphs left may keep ink that the clip drops; where nothing is
+        // clipped, it keeps every pixel.
         if (cropped.ok != clipped.ok ||
-            (cropped.ok && inkedBlocks(cropped.description) != inkedBlocks(clipped.description)))
+            (plain.ok && inkedBlocks(cropped.description) != inkedBlocks(plain.description)))
             fail("--crop changes a glyph's ink or what imports", cropped);
         fonttab::ImportOptions every = options(true, pixelSize);
         every.codes.emplace().set().reset(0);

@@ -1,9 +1,12 @@
 // The --codes list and the crop: which codes a list names and why one is refused; which
-// rows the crop drops, and what it keeps.
+// rows and columns the crop drops, and what it keeps.
 #include "import/code_list.h"
 #include "import/crop.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -202,6 +205,58 @@ TEST(CropRows, DropsTheRowsThatEveryGlyphLeavesBlankAndNoOther) {
         }
         EXPECT_EQ(fonttab::cropRows(font), c.note) << c.what;
         EXPECT_EQ(font.ascent + font.descent, c.height) << c.what;
+    }
+}
+
+TEST(CropColumns, DropsTheColumnsAtTheLeftThatEveryGlyphLeavesBlankAndNoOther) {
+    struct Drawn {
+        unsigned code;
+        std::int32_t column; // of its one column of ink, or of a blank glyph
+        bool ink;
+    };
+    const struct {
+        const char* what;
+        std::vector<Drawn> glyphs;
+        std::optional<std::string> note;
+        std::vector<std::int32_t> columns; // each glyph's after the crop
+    } cases[] = {
+        {"ink from column 1",
+         {{'A', 1, true}, {'B', 3, true}},
+         "dropped 1 column at the left",
+         {0, 2}},
+        {"ink from column 2, and beyond the cell",
+         {{'A', 2, true}, {'B', 9, true}},
+         "dropped 2 columns at the left",
+         {0, 7}},
+        {"ink in column 0", {{'A', 0, true}, {'B', 3, true}}, std::nullopt, {0, 3}},
+        {"ink left of the cell", {{'A', -1, true}, {'B', 3, true}}, std::nullopt, {-1, 3}},
+        {"no ink at all", {{' ', 3, false}}, std::nullopt, {3}},
+        {"a blank glyph does not count, and moves with the others",
+         {{' ', 0, false}, {'A', 2, true}},
+         "dropped 2 columns at the left",
+         {-2, 0}},
+        {"ink of a code that no description holds does not count",
+         {{'\n', 0, true}, {'A', 4, true}},
+         "dropped 4 columns at the left",
+         {-4, 0}},
+        {"a glyph at the far left moves no further than its offset goes",
+         {{' ', INT32_MIN, false}, {'A', 1, true}},
+         "dropped 1 column at the left",
+         {INT32_MIN, 0}},
+    };
+    for (const auto& c : cases) {
+        fonttab::BitmapFont font;
+        font.ascent = 6;
+        font.descent = 2;
+        for (const Drawn& d : c.glyphs) {
+            font.table[d.code] = font.glyphs.size();
+            font.glyphs.push_back({d.code, column(font, 0, {d.ink}, d.column), std::nullopt});
+        }
+        EXPECT_EQ(fonttab::cropColumns(font), c.note) << c.what;
+        std::vector<std::int32_t> columns;
+        for (const fonttab::Glyph& g : font.glyphs)
+            columns.push_back(g.bitmap.xOffset);
+        EXPECT_EQ(columns, c.columns) << c.what;
     }
 }
 
