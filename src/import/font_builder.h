@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glyph_bitmap.h"
@@ -48,6 +49,11 @@ class FontBuilder {
     // have none yet.
     void alsoAt(std::size_t index, std::optional<unsigned> tableCode,
                 std::optional<char32_t> codePoint);
+
+    // Says where the font comes from (see BitmapFont::source).
+    void setSource(FontSource source) {
+        font_.source = std::move(source);
+    }
 
     // Marks the glyph of index, which add returned, as the one that the font's source ends
     // inside (see BitmapFont::cutShort).

@@ -13,6 +13,7 @@
 #include "glyph_map.h"
 #include "gzip_input.h"
 #include "import_text.h"
+#include "provenance.h"
 #include "psf_reader.h"
 #include "size_choice.h"
 #include "table_reader.h"
@@ -157,7 +158,7 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
         result.diagnostics.push_back(aboutFile(cropRows(font)));
     if (offTheGrid(bytes, options, failure))
         result.diagnostics.push_back(failure);
-    result.description = writeDescription(font);
+    result.description = writeDescription(font, heightNote(font, options.fontName));
     result.ok = true;
     return result;
 }

@@ -22,6 +22,7 @@
 
 #include "charset.h"
 #include "description_writer.h"
+#include "freetype_source.h"
 #include "import_text.h"
 #include "whole_input.h"
 
@@ -341,6 +342,7 @@ bool readFreetype(std::string_view bytes, const ImportOptions& options, FontBuil
     const Face& face = open.face;
     if (!selectSize(face.get(), options.pixelSize, failure))
         return false;
+    font.setSource(freetypeSource(face.get()));
 
     // The cell: the size's ascender above the baseline and its descender below, in whole
     // pixels, row 0 at the top of the ascender.

@@ -25,6 +25,7 @@ struct ImportOptions {
     std::string table;      // the font table to take from an input of several
     std::optional<CodeSet> codes; // the codes that keep the font's own glyphs, when not all
     bool crop = false;            // drop the rows at the top and bottom that no glyph has ink in
+    std::string fontName;         // the font's file name, which the height line names
 };
 
 } // namespace fonttab

@@ -15,6 +15,7 @@
 #include "glyph_map.h"
 #include "import_text.h"
 #include "output_file.h"
+#include "provenance.h"
 #include "size_choice.h"
 #include "text_helpers.h"
 #include "whole_input.h"
@@ -87,10 +88,11 @@ int readMapFile(const char* path, fonttab::GlyphMap& map) {
 
 // Imports or lists the one font, "-" for standard input, to output (nullptr: standard
 // output); false when it could not be read, imported or written.
-bool importFile(const char* path, Action action, const fonttab::ImportOptions& options,
+bool importFile(const char* path, Action action, fonttab::ImportOptions options,
                 const char* output) {
-    // The name that every program gives standard input in its messages.
+    // The name that every program gives standard input in its messages, and the height line.
     const char* font = std::strcmp(path, "-") == 0 ? "standard input" : path;
+    options.fontName = fonttab::fileNameOf(font);
     std::string bytes;
     if (!readFile(std::strcmp(path, "-") == 0 ? stdin : std::fopen(path, "rb"), font, bytes))
         return false;

@@ -29,14 +29,53 @@ namespace {
     std::abort();
 }
 
+// Whether note is well-formed UTF-8 without controls (C0, DEL, C1): the rest of a height line.
+bool plainUtf8(std::string_view note) {
+    for (std::size_t at = 0; at < note.size();) {
+        auto lead = static_cast<unsigned char>(note[at]);
+        std::size_t length = lead < 0x80                   ? 1
+                             : lead >= 0xc2 && lead < 0xe0 ? 2
+                             : lead >= 0xe0 && lead < 0xf0 ? 3
+                             : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                           : 0;
+        if (length == 0 || note.size() - at < length || lead < 0x20 || lead == 0x7f)
+            return false;
+        char32_t cp = length == 1 ? lead : lead & (0x7f >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            auto next = static_cast<unsigned char>(note[at + i]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            cp = cp << 6 | (next & 0x3f);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[length] || (cp >= 0x80 && cp <= 0x9f) || (cp >= 0xd800 && cp <= 0xdfff) ||
+            cp > 0x10ffff)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// The description text with its height line's note, which a table does not keep, left out.
+std::string withoutNote(const std::string& text) {
+    std::size_t end = text.find('\n'), space = text.find(' ');
+    return space < end ? text.substr(0, space) + text.substr(end) : text;
+}
+
 // Whether text is a description of the shape that the import promises, read independently
-// of the converter.
+// of the converter: a height line that fonttab reads as one line, the height perhaps followed
+// by a space and a note of plain UTF-8; the last glyph block may end early, as a table's last
+// entry does that lacks rows.
 bool wellFormed(const std::string& text) {
     std::size_t at = text.find('\n');
-    if (at == std::string::npos || at == 0 || at > 3 || text[0] == '0')
+    if (at == std::string::npos || at > 126)
+        return false;
+    std::size_t digits = std::min(at, text.find(' '));
+    if (digits == 0 || digits > 3 || text[0] == '0' ||
+        (digits < at && (digits + 1 == at || !plainUtf8(text.substr(digits + 1, at - digits - 1)))))
         return false;
     unsigned height = 0;
-    for (std::size_t i = 0; i < at; ++i) {
+    for (std::size_t i = 0; i < digits; ++i) {
         if (text[i] < '0' || text[i] > '9')
             return false;
         height = height * 10 + static_cast<unsigned>(text[i] - '0');
@@ -51,7 +90,7 @@ bool wellFormed(const std::string& text) {
             return false;
         previous = code;
         at += 2;
-        for (unsigned row = 0; row < height; ++row, at += 8) {
+        for (unsigned row = 0; row < height && at < text.size(); ++row, at += 8) {
             if (text.size() - at < 8 || text[at + 7] != '\n')
                 return false;
             for (std::size_t i = at; i < at + 7; ++i)
@@ -81,7 +120,7 @@ void checkRoundTrip(const fonttab::ImportResult& r) {
     if (!ok || !written || !messages.empty() || table.empty())
         fail(("fonttab does not convert the description: " + messages).c_str(), r);
     fonttab::ImportResult back = fonttab::importFont(table, {});
-    if (!back.ok || back.description != r.description)
+    if (!back.ok || back.description != withoutNote(r.description))
         fail(("the table does not import to the same description:\n" + table).c_str(), back);
 }
 
@@ -134,6 +173,7 @@ std::string inkedBlocks(const std::string& text) {
 
 fonttab::ImportOptions options(bool clip, unsigned pixelSize, const fonttab::GlyphMap& map = {}) {
     fonttab::ImportOptions o;
+    o.fontName = "fuzz.font";
     o.clip = clip;
     o.pixelSize = pixelSize;
     o.map = map;

@@ -17,7 +17,8 @@ table cut short anywhere must fail with nothing on standard output.
 
 With --real, installed fonts that nobody here drew go the same way: each is imported (as
 BDF through pcf2bdf, or as the console's PSF), its description converted by fonttab, the
-table imported again, and both the description and the table must come back. The fonts come
+table imported again, and both the description, but for the height line's note of where the
+font came from, and the table must come back. The fonts come
 from the Debian packages xfonts-base and fonts-spleen, pcf2bdf from pcf2bdf; without them the
 test is skipped, or fails under CI=true.
 """
@@ -212,8 +213,12 @@ def check_real(c):
             continue
         name = "font_" + re.sub(r"\W", "_", label)
         table = c.table_of(name, got.stdout)
-        if table is not None:
-            c.round_trip(label, name, table, got.stdout, table)
+        # The table keeps nothing of the height line's note of where the font came from.
+        bare = re.sub(rb"^([0-9]+) from [^\n]+", rb"\1", got.stdout, count=1)
+        if bare == got.stdout:
+            c.fail(f"{label}: the height line names no source: {got.stdout[:80]!r}")
+        elif table is not None:
+            c.round_trip(label, name, table, bare, table)
     print(f"{len(fonts)} installed fonts")
 
 
