@@ -81,12 +81,13 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
 } // namespace
 
 std::string codeRefusal(std::uint64_t code, std::string_view text) {
-    if (code == '\n' || code == '\r')
+    if (describable(static_cast<unsigned>(std::min<std::uint64_t>(code, tableCodes))))
+        return {};
+    // Of the codes from 0x01 to 0x7f, a description holds all but its line ends.
+    if (inTable(code))
         return "the code " + codeHex(static_cast<unsigned>(code)) +
                " is a line end, which no description can hold";
-    if (!describable(static_cast<unsigned>(std::min<std::uint64_t>(code, tableCodes))))
-        return "the code " + cutWord(text) + " is not from 0x01 to 0x7f";
-    return {};
+    return "the code " + cutWord(text) + " is not from 0x01 to 0x7f";
 }
 
 std::string codeListText(const CodeSet& codes) {

@@ -141,7 +141,8 @@ fonttab::Grammar grammar(Arguments& arguments) {
                                 "and\nname the glyphs that lost some, instead of failing",
                                 options.clip),
             fonttab::flagOption("crop",
-                                "drop the rows at the top and the bottom that no glyph has ink in",
+                                "drop the rows at the top and the bottom, and the columns at the\n"
+                                "left, that no glyph has ink in",
                                 options.crop),
             {"size", 0, "PX",
              "take the font at PX pixels per em, 1 to 255: an outline font needs\n"
