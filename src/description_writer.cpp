@@ -97,11 +97,17 @@ std::vector<InkSpan> findMisfits(const BitmapFont& font) {
     return misfits;
 }
 
-std::string writeDescription(const BitmapFont& font) {
+std::string writeDescription(const BitmapFont& font, std::string_view heightNote) {
     std::int64_t height = fontHeight(font);
     if (height < 0 || height > maxFontHeight)
         return {};
-    std::string text = std::to_string(height) + "\n";
+    std::string text = std::to_string(height);
+    if (!heightNote.empty())
+        text += " " + std::string(heightNote);
+    text += "\n";
+    unsigned last = 0;
+    for (unsigned code = 0; code < tableCodes; ++code)
+        last = describable(code) && tableGlyph(font, code) ? code : last;
     std::string cell;
     for (unsigned code = 0; code < tableCodes; ++code) {
         const GlyphBitmap* glyph = tableGlyph(font, code);
@@ -114,6 +120,12 @@ std::string writeDescription(const BitmapFont& font) {
             if (column >= 0 && column < cellWidth && row >= 0 && row < height)
                 cell[static_cast<std::size_t>(row * (cellWidth + 1) + column)] = '#';
         });
+        // The block that the source ends inside ends with the glyph's last row, which lies
+        // just above the cell row ascent - yOffset.
+        if (code == last && font.cutShort == font.table[code])
+            cell.resize(static_cast<std::size_t>(
+                std::clamp<std::int64_t>(std::int64_t{font.ascent} - glyph->yOffset, 0, height) *
+                (cellWidth + 1)));
         text += static_cast<char>(code);
         text += '\n';
         text += cell;

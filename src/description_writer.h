@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "glyph_bitmap.h"
@@ -36,11 +37,13 @@ void markInkedRows(const BitmapFont& font, const GlyphBitmap& g, std::vector<boo
 // cell, by ascending code.
 std::vector<InkSpan> findMisfits(const BitmapFont& font);
 
-// The description of font: its height line, then a block for each describable table code
-// that takes a glyph, by ascending code. Set pixels outside the cell are left out. Empty for
-// a negative height or one above maxFontHeight, whose cells it cannot write; a height of 0
-// it writes, with cells of no rows, for the converter to refuse with its reason.
-std::string writeDescription(const BitmapFont& font);
+// The description of font: its height line, the height followed by a space and heightNote
+// when that is not empty, then a block for each describable table code that takes a glyph, by
+// ascending code; the last block ends after the glyph's rows where it is the glyph that the
+// font's source ends inside. Set pixels outside the cell are left out. Empty for a negative
+// height or one above maxFontHeight, whose cells it cannot write; a height of 0 it writes,
+// with cells of no rows, for the converter to refuse with its reason.
+std::string writeDescription(const BitmapFont& font, std::string_view heightNote = {});
 
 // A row of a glyph block as the writer draws it, without its line end: "#" for each set
 // pixel of bits and "." for each clear one, the leftmost pixel bit 0.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,13 @@ struct CodePoint {
     std::size_t glyph = 0;
 };
 
+// Where a font comes from, as it says it: the pixels per em that it was taken at, where it
+// knows them, and what it states of its copyright and licence, each statement as it gives it.
+struct FontSource {
+    std::optional<unsigned> pixels;
+    std::vector<std::string> notices;
+};
+
 // A font as a FontBuilder (import/font_builder.h) fills it: its rows above and below the baseline,
 // whose sum is the height of every glyph block in a description; the glyphs that some code or kept
 // code point takes, in the font's order; the kept code points, each once, with the first glyph that
@@ -85,6 +93,13 @@ struct BitmapFont {
     std::vector<CodePoint> codePoints;
     bool givesCodePoints = false;
     std::array<std::optional<std::size_t>, tableCodes> table;
+    // Where it comes from, for a font that a reader of a font format read; a table, itself
+    // made of a description, keeps nothing of that.
+    std::optional<FontSource> source;
+    // The glyph that the font's source ends inside, as a table of a description whose file
+    // ends inside its last glyph block lacks that entry's last rows: a description that ends
+    // with it ends with its bitmap's last row.
+    std::optional<std::size_t> cutShort;
 };
 
 // The code points whose glyphs a FontBuilder keeps: every one, for a listing, or those below

@@ -99,6 +99,8 @@ struct Reader {
     std::uint64_t propertiesLine = 0, metricsLine = 0;
     std::string registry, encoding;
     Charset charset;
+    std::optional<std::string> copyright, notice;
+    std::optional<unsigned> pixelSize;
 
     std::int64_t charsClaimed = 0;
     std::uint64_t charsLine = 0;
@@ -148,6 +150,11 @@ bool Reader::header(std::string_view keyword, std::string_view args) {
         charsLine = lineNum;
         section = Section::glyphs;
         charset = charsetNamed(registry, encoding);
+        FontSource source{pixelSize, {}};
+        for (const std::optional<std::string>& text : {copyright, notice})
+            if (text)
+                source.notices.push_back(*text);
+        font.setSource(std::move(source));
         // Room for every glyph at once, where every one may be kept, not twice over as a
         // vector grows: as many as CHARS says, as the text can hold and as the table codes
         // and code points can take.
@@ -177,6 +184,15 @@ bool Reader::properties(std::string_view keyword, std::string_view args) {
         registry = bdfPropertyString(args);
     } else if (keyword == "CHARSET_ENCODING") {
         encoding = bdfPropertyString(args);
+    } else if (keyword == "COPYRIGHT" || keyword == "NOTICE") {
+        (keyword == "COPYRIGHT" ? copyright : notice) = bdfPropertyString(args);
+    } else if (keyword == "PIXEL_SIZE") {
+        // The size that the height line names, which nothing else depends on: a value that
+        // is no size is passed over.
+        std::int32_t value = 0;
+        pixelSize.reset();
+        if (readIntegers(args, &value, 1) == 1u && value > 0)
+            pixelSize = static_cast<unsigned>(value);
     } else if (keyword == "CHARS" || keyword == "STARTCHAR" || keyword == "ENDFONT") {
         return fail(std::string(keyword) + " inside the properties of line " +
                     std::to_string(propertiesLine) + ", which have no ENDPROPERTIES");

@@ -1,7 +1,9 @@
 #include "code_list.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "description_writer.h"
 #include "diagnostic.h"
@@ -12,27 +14,22 @@ namespace fonttab {
 namespace {
 
 // The code that text stands for, or nothing when it is neither a number nor one ASCII
-// character; outOfRange is set for a number beyond 0x01 to 0x7f.
-std::optional<unsigned> readCode(std::string_view text, bool& outOfRange) {
+// character; a number may lie beyond the table's codes.
+std::optional<std::uint64_t> readCode(std::string_view text) {
     if (text.size() == 1 && !(text[0] >= '0' && text[0] <= '9')) {
         auto c = static_cast<unsigned char>(text[0]);
-        outOfRange = false;
-        return c < tableCodes ? std::optional<unsigned>(c) : std::nullopt;
+        return c < tableCodes ? std::optional<std::uint64_t>(c) : std::nullopt;
     }
-    std::optional<std::uint64_t> value = cNumber(text);
-    if (!value)
-        return std::nullopt;
-    outOfRange = *value < 0x01 || *value >= tableCodes;
-    return outOfRange ? 0 : static_cast<unsigned>(*value);
+    return cNumber(text);
+}
+
+bool inTable(std::uint64_t code) {
+    return code >= 0x01 && code < tableCodes;
 }
 
 // Adds the codes of one item to codes, or says why not.
 bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
     std::string in = "in " + excerpt(item) + ": ";
-    auto notACode = [&](std::string_view text) {
-        error = in + "the code " + cutWord(text) + " is not from 0x01 to 0x7f";
-        return false;
-    };
     if (item.empty()) {
         error = "an empty item, where a code or a range such as 0x20-0x7e belongs";
         return false;
@@ -43,34 +40,76 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
          dash = item.find('-', dash + 1)) {
         std::string_view firstText = trimmed(item.substr(0, dash), lineBlanks);
         std::string_view lastText = trimmed(item.substr(dash + 1), lineBlanks);
-        bool firstOut = false, lastOut = false;
-        std::optional<unsigned> first = readCode(firstText, firstOut);
-        std::optional<unsigned> last = readCode(lastText, lastOut);
+        std::optional<std::uint64_t> first = readCode(firstText);
+        std::optional<std::uint64_t> last = readCode(lastText);
         if (!first || !last)
             continue;
-        if (firstOut || lastOut)
-            return notACode(firstOut ? firstText : lastText);
-        if (*first > *last) {
-            error = in + "the range runs down from " + codeHex(*first) + " to " + codeHex(*last);
+        if (!inTable(*first) || !inTable(*last)) {
+            bool lastOut = inTable(*first);
+            error = in + codeRefusal(lastOut ? *last : *first, lastOut ? lastText : firstText);
             return false;
         }
-        for (unsigned code = *first; code <= *last; ++code)
-            codes.set(code);
+        if (*first > *last) {
+            error = in + "the range runs down from " + codeHex(static_cast<unsigned>(*first)) +
+                    " to " + codeHex(static_cast<unsigned>(*last));
+            return false;
+        }
+        // A range passes over the line ends, which no description holds; a range of one
+        // code is that code alone.
+        if (std::string why = *first == *last ? codeRefusal(*first, firstText) : ""; !why.empty()) {
+            error = in + why;
+            return false;
+        }
+        for (auto code = static_cast<unsigned>(*first); code <= *last; ++code)
+            if (describable(code))
+                codes.set(code);
         return true;
     }
-    bool out = false;
-    std::optional<unsigned> code = readCode(item, out);
+    std::optional<std::uint64_t> code = readCode(item);
     if (!code) {
         error = excerpt(item) + " is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)";
         return false;
     }
-    if (out)
-        return notACode(item);
-    codes.set(*code);
+    if (std::string why = codeRefusal(*code, item); !why.empty()) {
+        error = in + why;
+        return false;
+    }
+    codes.set(static_cast<std::size_t>(*code));
     return true;
 }
 
 } // namespace
+
+std::string codeRefusal(std::uint64_t code, std::string_view text) {
+    if (describable(static_cast<unsigned>(std::min<std::uint64_t>(code, tableCodes))))
+        return {};
+    // Of the codes from 0x01 to 0x7f, a description holds all but its line ends.
+    if (inTable(code))
+        return "the code " + codeHex(static_cast<unsigned>(code)) +
+               " is a line end, which no description can hold";
+    return "the code " + cutWord(text) + " is not from 0x01 to 0x7f";
+}
+
+std::string codeListText(const CodeSet& codes) {
+    // Runs of the codes of codes, each from its first to its last, the codes that no
+    // description holds neither breaking a run nor counting in one.
+    std::vector<std::string> runs;
+    for (unsigned code = 0; code < tableCodes;) {
+        if (!codes[code]) {
+            ++code;
+            continue;
+        }
+        unsigned last = code, count = 0;
+        for (unsigned next = code; next < tableCodes && (codes[next] || !describable(next)); ++next)
+            if (codes[next])
+                last = next, ++count;
+        runs.push_back(count < 3 ? codeHex(code) : codeHex(code) + " to " + codeHex(last));
+        if (count == 2)
+            runs.push_back(codeHex(last));
+        code = last + 1;
+    }
+    return joined(runs, 8);
+}
 
 bool parseCodeList(std::string_view text, CodeSet& codes, std::string& error) {
     return parseItems(text, [&](std::string_view item) { return parseItem(item, codes, error); });

@@ -34,4 +34,24 @@ std::string cropRows(BitmapFont& font) {
            std::to_string(height - top - bottom);
 }
 
+std::optional<std::string> cropColumns(BitmapFont& font) {
+    std::int64_t left = INT64_MAX;
+    for (unsigned code = 0; code < tableCodes; ++code) {
+        InkSpan span;
+        if (const GlyphBitmap* g = tableGlyph(font, code); g && describable(code)) {
+            inkOutside(font, *g, span);
+            left = std::min(left, span.left);
+        }
+    }
+    if (left <= 0 || left == INT64_MAX)
+        return std::nullopt;
+    // A glyph that no describable code takes may lie anywhere, and moves as far as its
+    // offset allows.
+    for (Glyph& glyph : font.glyphs)
+        glyph.bitmap.xOffset = static_cast<std::int32_t>(
+            std::max<std::int64_t>(INT32_MIN, std::int64_t{glyph.bitmap.xOffset} - left));
+    return "dropped " + std::to_string(left) + (left == 1 ? " column" : " columns") +
+           " at the left";
+}
+
 } // namespace fonttab

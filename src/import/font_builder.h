@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagnostic.h"
@@ -63,6 +64,17 @@ class FontBuilder {
     // have none yet.
     void alsoAt(std::size_t index, std::optional<unsigned> tableCode,
                 std::optional<char32_t> codePoint);
+
+    // Says where the font comes from (see BitmapFont::source).
+    void setSource(FontSource source) {
+        font_.source = std::move(source);
+    }
+
+    // Marks the glyph of index, which add returned, as the one that the font's source ends
+    // inside (see BitmapFont::cutShort).
+    void endsInside(std::size_t index) {
+        font_.cutShort = index;
+    }
 
     // Room for glyphs and codePoints more, where a reader knows how many may come.
     void reserve(std::size_t glyphs, std::size_t codePoints);

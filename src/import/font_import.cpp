@@ -4,12 +4,14 @@
 #include <iterator>
 #include <utility>
 
+#include "code_list.h"
 #include "crop.h"
 #include "description_writer.h"
 #include "font_builder.h"
 #include "font_reading.h"
 #include "glyph_map.h"
 #include "import_text.h"
+#include "provenance.h"
 #include "size_choice.h"
 
 namespace fonttab {
@@ -32,6 +34,9 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
         return result;
     }
 
+    // The columns go before the fit is judged, so that the glyphs they move may fit.
+    if (std::optional<std::string> columns = options.crop ? cropColumns(font) : std::nullopt)
+        result.diagnostics.push_back(aboutFile(*columns));
     std::int64_t height = std::int64_t{font.ascent} + font.descent;
     std::string cell =
         "the " + std::to_string(cellWidth) + " by " + std::to_string(height) + " cell";
@@ -42,7 +47,7 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
                                     (clip ? " clipped to " : " does not fit ") + cell + ": " +
                                     inkText(m)));
     if (!misfits.empty() && !clip) {
-        result.diagnostics = misfits;
+        result.diagnostics.insert(result.diagnostics.end(), misfits.begin(), misfits.end());
         result.diagnostics.push_back(aboutFile(
             std::to_string(misfits.size()) + (misfits.size() == 1 ? " glyph does" : " glyphs do") +
             " not fit; --clip drops the pixels outside the cell"));
@@ -62,7 +67,11 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
                       " for " + joined(leftOut) + ", which a description cannot hold"));
     result.diagnostics.insert(result.diagnostics.end(), misfits.begin(), misfits.end());
     if (!any)
-        result.diagnostics.push_back(aboutFile("the font has no glyph for the codes 0x01 to 0x7f"));
+        result.diagnostics.push_back(
+            aboutFile("the font has no glyph for " +
+                      (!options.codes ? "the codes 0x01 to 0x7f"
+                                      : (options.codes->count() == 1 ? "the code " : "the codes ") +
+                                            codeListText(*options.codes))));
     if (options.crop) {
         result.diagnostics.push_back(aboutFile(cropRows(font)));
         if (!croppedHeightFits(font, height, failure)) {
@@ -72,7 +81,7 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
     }
     if (offTheGrid(file, options, failure))
         result.diagnostics.push_back(failure);
-    result.description = writeDescription(font);
+    result.description = writeDescription(font, heightNote(font, options.fontName));
     result.ok = true;
     return result;
 }

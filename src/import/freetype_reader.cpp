@@ -26,6 +26,7 @@
 
 #include "charset.h"
 #include "description_writer.h"
+#include "freetype_source.h"
 #include "import_text.h"
 #include "whole_input.h"
 
@@ -460,6 +461,7 @@ bool FreetypeFace::read(const ImportOptions& options, FontBuilder& font, Diagnos
     }
     if (!selectSize(face, options.pixelSize, failure))
         return false;
+    font.setSource(freetypeSource(face));
 
     // The cell: the size's ascender above the baseline and its descender below, in whole
     // pixels, row 0 at the top of the ascender.

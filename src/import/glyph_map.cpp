@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "code_list.h"
 #include "description_writer.h"
 #include "import_text.h"
 
@@ -48,11 +49,8 @@ bool parsePair(std::string_view pair, GlyphMap& map, std::string& error) {
         return false;
     }
     std::uint64_t code = *number;
-    if (!describable(static_cast<unsigned>(std::min<std::uint64_t>(code, 0x100)))) {
-        error = in + (code == '\n' || code == '\r'
-                          ? "the code " + codeHex(static_cast<unsigned>(code)) +
-                                " is a line end, which no description can hold"
-                          : "the code " + cutWord(codeText) + " is not from 0x01 to 0x7f");
+    if (std::string why = codeRefusal(code, codeText); !why.empty()) {
+        error = in + why;
         return false;
     }
     std::optional<std::uint32_t> cp = readCodePoint(cpText);

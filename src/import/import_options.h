@@ -27,7 +27,8 @@ struct ImportOptions {
     GlyphMap map{};         // the code point whose glyph each code takes, where one is given
     std::string table;      // the font table to take from an input of several
     std::optional<CodeSet> codes; // the codes that keep the font's own glyphs, when not all
-    bool crop = false;            // drop the rows at the top and bottom that no glyph has ink in
+    bool crop = false;            // drop the blank rows at the top and bottom, columns at the left
+    std::string fontName;         // the font's file name, which the height line names
 };
 
 // What an import, a listing of glyphs or of sizes gives.

@@ -15,6 +15,7 @@
 #include "glyph_map.h"
 #include "import_text.h"
 #include "output_file.h"
+#include "provenance.h"
 #include "size_choice.h"
 #include "text_helpers.h"
 #include "whole_input.h"
@@ -82,9 +83,10 @@ int readMapFile(const char* path, fonttab::GlyphMap& map) {
 
 // Imports or lists the one font, "-" for standard input, to output (nullptr: standard
 // output); false when it could not be read, imported or written.
-bool importFile(const char* path, Action action, const fonttab::ImportOptions& options,
+bool importFile(const char* path, Action action, fonttab::ImportOptions options,
                 const char* output) {
     const char* font = fonttab::inputName(path);
+    options.fontName = fonttab::fileNameOf(font);
     std::string bytes;
     if (!readFile(fonttab::openInput(path), font, bytes))
         return false;
@@ -127,7 +129,8 @@ fonttab::Grammar grammar(Arguments& arguments) {
                                 "and\nname the glyphs that lost some, instead of failing",
                                 options.clip),
             fonttab::flagOption("crop",
-                                "drop the rows at the top and the bottom that no glyph has ink in",
+                                "drop the rows at the top and the bottom, and the columns at the\n"
+                                "left, that no glyph has ink in",
                                 options.crop),
             // The heights that a description holds.
             fonttab::decimalOption(

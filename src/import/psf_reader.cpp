@@ -213,6 +213,8 @@ bool readPsf(std::string_view bytes, const ImportOptions&, FontBuilder& font, Di
                          std::to_string(l.glyphsAt + l.glyphCount * l.glyphSize));
         return false;
     }
+    // A PSF font states nothing but its glyphs, whose height is its size.
+    font.setSource({l.height, {}});
     // Without a table glyph c is code c's; with one, each glyph that lists a code point,
     // and code c takes the glyph of U+c.
     if (l.hasTable)

@@ -33,6 +33,8 @@ SizeFit measure(FontFile& file, const ImportOptions& options, unsigned size) {
     BitmapFont font;
     if (!file.takeGlyphs(at, font, fit.failures))
         return fit;
+    if (options.crop)
+        cropColumns(font);
     for (unsigned code = 0; code < tableCodes; ++code)
         fit.taken += describable(code) && tableGlyph(font, code);
     fit.fit = fit.taken - findMisfits(font).size();

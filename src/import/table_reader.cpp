@@ -14,7 +14,7 @@ namespace fonttab {
 
 namespace {
 
-enum class Kind { end, word, number, punct, comment, unclosed, other };
+enum class Kind { end, word, number, literal, punct, comment, unclosed, other };
 
 struct Token {
     Kind kind = Kind::end;
@@ -109,6 +109,22 @@ Token Lexer::next() {
         at += end;
         return t;
     }
+    if (rest[0] == '"' || rest[0] == '\'') {
+        // A string or character literal, which an array that is passed over may hold, with
+        // any brace or semicolon inside it. One that its line does not close is a lone quote.
+        for (std::size_t i = 1; i < rest.size() && rest[i] != '\n'; ++i) {
+            if (rest[i] == '\\') {
+                if (i + 1 < rest.size() && rest[i + 1] == '\n')
+                    break;
+                ++i;
+            } else if (rest[i] == rest[0]) {
+                t.kind = Kind::literal;
+                t.text = rest.substr(0, i + 1);
+                at += i + 1;
+                return t;
+            }
+        }
+    }
     if (isWordChar(rest[0])) {
         while (at < text.size() && isWordChar(text[at]))
             ++at;
@@ -144,12 +160,20 @@ std::string_view trimmed(std::string_view s) {
     return fonttab::trimmed(s, cSpace);
 }
 
-// Puts the glyph of code into font. The table's rows hold column k in bit k; a glyph bitmap
-// holds column 0 in the most significant bit.
-void storeGlyph(FontBuilder& font, unsigned code, const std::vector<std::uint8_t>& rows) {
+// Whether word names a byte type, or the last word of one (signed char, unsigned char).
+bool isByteType(std::string_view word) {
+    return word == "uint8_t" || word == "int8_t" || word == "char";
+}
+
+// Puts the glyph of code into font, its rows at the top of a cell of height rows: its index,
+// or nothing when font does not take it. The table's rows hold column k in bit k; a glyph
+// bitmap holds column 0 in the most significant bit.
+std::optional<std::size_t> storeGlyph(FontBuilder& font, unsigned code, std::size_t height,
+                                      const std::vector<std::uint8_t>& rows) {
     GlyphBitmap glyph;
     glyph.width = 8;
     glyph.height = static_cast<std::int32_t>(rows.size());
+    glyph.yOffset = static_cast<std::int32_t>(height - rows.size());
     for (std::uint8_t value : rows) {
         std::uint8_t reversed = 0;
         for (unsigned k = 0; k < 8; ++k)
@@ -157,7 +181,7 @@ void storeGlyph(FontBuilder& font, unsigned code, const std::vector<std::uint8_t
         glyph.bits.push_back(reversed);
     }
     // A table's codes are ASCII, and so each is its glyph's code point too.
-    font.add({code, std::move(glyph), std::nullopt}, code, code);
+    return font.add({code, std::move(glyph), std::nullopt}, code, code);
 }
 
 // The code of the character literal at the start of s, which loses it: a quote, then the
@@ -207,6 +231,30 @@ struct CharComment {
     std::uint64_t line = 0;
 };
 
+// The first line of an array, up to its last ']': the words before its sizes, its name the
+// last of them, and the tokens between each '[' and its ']', with that ']'.
+struct ArrayHead {
+    std::vector<std::string_view> words;
+    std::uint64_t firstLine = 0, nameLine = 0;
+    struct Size {
+        std::vector<Token> tokens;
+        Token close;
+    };
+    std::vector<Size> sizes;
+
+    std::string_view name() const {
+        return words.back();
+    }
+};
+
+// The glyph of the entry last read, which waits to be stored until the next entry or the
+// table's end tells whether the table ends inside it.
+struct HeldGlyph {
+    unsigned code = 0;
+    std::vector<std::uint8_t> rows;
+    bool named = false; // by a Char comment
+};
+
 // Reads tables token by token, comments aside: a Char comment waits for the entry that ends
 // next, the one that it stands before or inside.
 struct Parser {
@@ -214,9 +262,11 @@ struct Parser {
     Lexer lex;
     Diagnostic& failure;
     Token token;           // the current token, never a comment
-    std::string_view name; // of the table being read, once known
-    bool closed = false;   // whether that table has had its '};'
+    std::string_view name; // of the array being read, once known
+    bool closed = false;   // whether that array has had its ';'
+    bool passing = false;  // whether the array is passed over, its comments unread
     std::optional<CharComment> pending;
+    std::optional<HeldGlyph> held;
 
     bool fail(std::uint64_t line, std::string text) {
         failure = atLine(line, std::move(text));
@@ -226,9 +276,12 @@ struct Parser {
     bool charComment(const Token& comment);
     bool expected(const std::string& what);
     bool cutShort(std::uint64_t commentLine);
-    bool table(FontBuilder& font);
+    bool head(ArrayHead& array);
+    bool table(std::size_t height, FontBuilder& font);
+    bool passOver();
     bool skipAttributes();
     bool entry(unsigned code, std::size_t height, FontBuilder& font);
+    void store(std::size_t height, bool last, FontBuilder& font);
 };
 
 // Moves to the next token that is no comment, taking in the Char comments on the way.
@@ -248,7 +301,7 @@ bool Parser::advance() {
 // writes it, but for its spacing and the base of its number; any other comment is free.
 bool Parser::charComment(const Token& comment) {
     std::string_view s = trimmed(comment.text);
-    if (s.substr(0, 4) != "Char" || s.size() == 4 || !isSpace(s[4]))
+    if (passing || s.substr(0, 4) != "Char" || s.size() == 4 || !isSpace(s[4]))
         return true;
     auto malformed = [&] {
         return fail(comment.line, "a Char comment that does not read Char 'c', ASCII code 0xNN: " +
@@ -291,81 +344,122 @@ bool Parser::cutShort(std::uint64_t commentLine) {
     return fail(lex.lastLine(), text);
 }
 
+// A token as a message names it: a stray byte by its code, else its text, quoted.
+std::string tokenText(const Token& t) {
+    if (t.kind == Kind::other && (static_cast<unsigned char>(t.text[0]) < 0x20 ||
+                                  static_cast<unsigned char>(t.text[0]) >= 0x7f))
+        return "the byte " + codeHex(static_cast<unsigned char>(t.text[0]));
+    return excerpt(t.text);
+}
+
 // Fails on the current token, which is not what the table needs there.
 bool Parser::expected(const std::string& what) {
     if (token.kind == Kind::end)
         return cutShort(0);
-    std::string found;
-    if (token.kind == Kind::other && (static_cast<unsigned char>(token.text[0]) < 0x20 ||
-                                      static_cast<unsigned char>(token.text[0]) >= 0x7f))
-        found = "the byte " + codeHex(static_cast<unsigned char>(token.text[0]));
-    else
-        found = excerpt(token.text);
-    return fail(token.line, "expected " + what + ", not " + found);
+    return fail(token.line, "expected " + what + ", not " + tokenText(token));
 }
 
-// Reads one table, from its first word to its ';', into font.
-bool Parser::table(FontBuilder& font) {
+// Reads the first line of an array, from its first word to the token after its last ']'.
+// Fails when what stands there is no array, but not when the array is no font table.
+bool Parser::head(ArrayHead& array) {
     name = {};
     closed = false;
     pending.reset();
-    std::vector<std::string_view> words;
-    std::uint64_t firstLine = token.line, nameLine = token.line;
-    while (token.kind == Kind::word) {
-        words.push_back(token.text);
-        nameLine = token.line;
+    array.firstLine = array.nameLine = token.line;
+    while (token.kind == Kind::word || token.isOther('*')) {
+        array.words.push_back(token.text);
+        array.nameLine = token.line;
         if (!advance())
             return false;
     }
-    auto type = std::find_if(words.begin(), words.end(), [](std::string_view word) {
-        return word == "uint8_t" || word == "int8_t" || word == "char";
-    });
-    std::string found;
-    for (std::string_view word : words)
-        found += std::string(found.empty() ? "" : " ") + std::string(word);
-    if (type == words.end() && words.size() >= 2 && token.is('['))
-        return fail(firstLine,
-                    "the table " + cutWord(words.back()) + " is an array of " +
-                        excerpt(found.substr(0, found.size() - words.back().size() - 1)) +
-                        ", where a font table holds bytes: uint8_t, int8_t, char, "
-                        "signed char or unsigned char");
-    if (type == words.end() || type + 1 == words.end() || !token.is('[')) {
+    const std::vector<std::string_view>& words = array.words;
+    if (words.size() < 2 || !token.is('[') || words.back() == "*" || isByteType(words.back())) {
+        std::string found;
+        for (std::string_view word : words)
+            found += std::string(found.empty() ? "" : " ") + std::string(word);
         if (words.empty() || token.kind == Kind::end)
             return expected("a table, 'uint8_t NAME[128][H] = {'");
-        return fail(firstLine, "expected a table, 'uint8_t NAME[128][H] = {', not " +
-                                   excerpt(found + " " + std::string(token.text)));
+        return fail(array.firstLine, "expected a table, 'uint8_t NAME[128][H] = {', not " +
+                                         excerpt(found + " " + std::string(token.text)));
     }
-    name = words.back();
-
-    std::vector<Token> sizes;
+    name = array.name();
     while (token.is('[')) {
+        ArrayHead::Size& size = array.sizes.emplace_back();
         if (!advance())
             return false;
-        if (token.kind != Kind::number)
-            return expected("a size after '['");
-        sizes.push_back(token);
-        if (!advance())
-            return false;
-        if (!token.is(']'))
-            return expected("']' after the size");
+        // The tokens up to the ']' that closes this '[': what no size can hold ends the line.
+        for (int depth = 0; !token.is(']') || depth > 0;) {
+            if (token.kind == Kind::punct && !token.is('[') && !token.is(']'))
+                return expected(size.tokens.empty() ? "a size after '['" : "']' after the size");
+            if (token.kind == Kind::end)
+                return cutShort(0);
+            depth += token.is('[') - token.is(']');
+            size.tokens.push_back(token);
+            if (!advance())
+                return false;
+        }
+        size.close = token;
         if (!advance())
             return false;
     }
     if (token.kind == Kind::end)
         return cutShort(0);
-    std::optional<std::uint64_t> height = sizes.size() == 2 ? cNumber(sizes[1].text) : std::nullopt;
-    if (sizes.size() != 2 || cNumber(sizes[0].text) != 128u || !height ||
-        !font.setHeight(static_cast<std::int64_t>(std::min<std::uint64_t>(*height, INT64_MAX)),
-                        0)) {
-        std::string shape(name);
-        for (const Token& size : sizes)
-            shape += "[" + std::string(size.text) + "]";
-        return fail(nameLine, "the table is " + cutWord(shape) +
-                                  ", where a font table is NAME[128][H] with H from 1 to " +
-                                  std::to_string(maxFontHeight));
+    return true;
+}
+
+// The value of a size that is one number, or nothing.
+std::optional<std::uint64_t> sizeValue(const ArrayHead::Size& size) {
+    if (size.tokens.size() != 1 || size.tokens[0].kind != Kind::number)
+        return std::nullopt;
+    return integerValue(size.tokens[0].text);
+}
+
+// Whether array is of the shape NAME[128][H], whatever its type and H.
+bool tableShaped(const ArrayHead& array) {
+    return array.sizes.size() == 2 && sizeValue(array.sizes[0]) == 128u &&
+           sizeValue(array.sizes[1]);
+}
+
+// Why array is no font table: not an array of bytes, a size that is no number, or not of
+// the shape NAME[128][H] with H from 1 to 255. Nothing for a font table.
+std::optional<Diagnostic> whyNoTable(const ArrayHead& array) {
+    const std::vector<std::string_view>& words = array.words;
+    bool pointer = std::find(words.begin(), words.end(), "*") != words.end();
+    if (pointer || std::none_of(words.begin(), words.end() - 1, isByteType)) {
+        std::string type;
+        for (auto word = words.begin(); word + 1 != words.end(); ++word)
+            type += std::string(type.empty() ? "" : " ") + std::string(*word);
+        return atLine(array.firstLine,
+                      "the table " + cutWord(array.name()) + " is an array of " + excerpt(type) +
+                          ", where a font table holds bytes: uint8_t, int8_t, char, "
+                          "signed char or unsigned char");
     }
-    if (!skipAttributes())
-        return false;
+    std::string shape(array.name());
+    for (const ArrayHead::Size& size : array.sizes) {
+        if (size.tokens.empty())
+            return atLine(size.close.line, "expected a size after '[', not ']'");
+        if (size.tokens[0].kind != Kind::number)
+            return atLine(size.tokens[0].line,
+                          "expected a size after '[', not " + tokenText(size.tokens[0]));
+        if (size.tokens.size() > 1)
+            return atLine(size.tokens[1].line,
+                          "expected ']' after the size, not " + tokenText(size.tokens[1]));
+        shape += "[" + std::string(size.tokens[0].text) + "]";
+    }
+    std::optional<std::uint64_t> height =
+        array.sizes.size() == 2 ? sizeValue(array.sizes[1]) : std::nullopt;
+    if (!tableShaped(array) || *height < 1 || *height > std::uint64_t{maxFontHeight})
+        return atLine(array.nameLine, "the table is " + cutWord(shape) +
+                                          ", where a font table is NAME[128][H] with H from 1 to " +
+                                          std::to_string(maxFontHeight));
+    return std::nullopt;
+}
+
+// Reads the rest of a font table of height rows whose head and attributes are read, from its
+// '=' to the token after its ';', into font.
+bool Parser::table(std::size_t height, FontBuilder& font) {
+    font.setHeight(static_cast<std::int64_t>(height), 0);
+    held.reset();
     if (!token.is('='))
         return expected("'=' after the table's size");
     if (!advance())
@@ -384,7 +478,7 @@ bool Parser::table(FontBuilder& font) {
             return expected("an entry in braces or the table's '}'");
         if (code == tableCodes)
             return fail(token.line, "a 129th entry, where the table has 128");
-        if (!entry(code, static_cast<std::size_t>(*height), font))
+        if (!entry(code, height, font))
             return false;
         ++code;
         if (token.is(',')) {
@@ -397,10 +491,28 @@ bool Parser::table(FontBuilder& font) {
     if (pending)
         return fail(pending->line,
                     "the Char comment for " + codeName(pending->code) + " has no entry after it");
+    store(height, true, font);
     if (!advance())
         return false;
     if (!token.is(';'))
         return expected("';' after the table's '}'");
+    closed = true;
+    return advance();
+}
+
+// Passes over the rest of an array that is not read, up to the token after the ';' that ends
+// it, its braces, parentheses and brackets balanced.
+bool Parser::passOver() {
+    passing = true;
+    for (int depth = 0; !token.is(';') || depth > 0;) {
+        if (token.kind == Kind::end)
+            return cutShort(0);
+        depth += token.is('{') + token.isOther('(') + token.is('[') - token.is('}') -
+                 token.isOther(')') - token.is(']');
+        if (!advance())
+            return false;
+    }
+    passing = false;
     closed = true;
     return advance();
 }
@@ -451,18 +563,29 @@ bool Parser::entry(unsigned code, std::size_t height, FontBuilder& font) {
             return expected("',' or '}' after a value in " + which);
         }
     }
-    if (pending) {
-        if (pending->code != code)
-            return fail(pending->line,
-                        "the Char comment for " + codeName(pending->code) + " stands at " + which);
-        rows.resize(height);
-        storeGlyph(font, code, rows);
-        pending.reset();
-    } else if (ink) {
-        rows.resize(height);
-        storeGlyph(font, code, rows);
-    }
+    if (pending && pending->code != code)
+        return fail(pending->line,
+                    "the Char comment for " + codeName(pending->code) + " stands at " + which);
+    store(height, false, font);
+    if (pending || ink)
+        held = HeldGlyph{code, std::move(rows), pending.has_value()};
+    pending.reset();
     return advance();
+}
+
+// Stores the glyph held, if any, into font: with the values that it lacks zero, as C fills
+// them, or cut short after the values it has where it is the table's last entry and has its
+// Char comment, as fonttab writes the glyph block that a description's end cuts short.
+void Parser::store(std::size_t height, bool last, FontBuilder& font) {
+    if (!held)
+        return;
+    bool cut = last && held->named && held->rows.size() < height;
+    if (!cut)
+        held->rows.resize(height);
+    std::optional<std::size_t> index = storeGlyph(font, held->code, height, held->rows);
+    if (cut && index)
+        font.endsInside(*index);
+    held.reset();
 }
 
 } // namespace
@@ -484,24 +607,61 @@ bool readTable(std::string_view text, const ImportOptions& options, FontBuilder&
     Parser p(text, failure);
     if (!p.advance())
         return false;
-    std::vector<std::string> names;
-    std::size_t matches = 0;
+    // The arrays of the shape NAME[128][H]; why the first array and the first of that shape
+    // are no font tables, where they are not; how many arrays --table names, and how many
+    // tables were read.
+    std::vector<std::string> tables;
+    std::optional<Diagnostic> firstWhy, shapedWhy;
+    std::size_t matches = 0, read = 0;
     do {
-        FontBuilder one = font.emptyCopy();
-        if (!p.table(one))
+        ArrayHead array;
+        if (!p.head(array))
             return false;
-        names.push_back(cutWord(p.name));
-        bool wanted = name.empty() ? names.size() == 1 : p.name == name;
-        if (wanted && ++matches == 1)
+        if (!p.skipAttributes())
+            return false;
+        // A declaration without its values, as a header may give before the table itself,
+        // is no table.
+        bool defined = !p.token.is(';');
+        std::optional<Diagnostic> why = whyNoTable(array);
+        if (!defined && !why)
+            why = atLine(p.token.line, "expected '=' after the table's size, not ';'");
+        bool shaped = defined && tableShaped(array);
+        bool named = defined && !name.empty() && array.name() == name;
+        matches += named;
+        if (shaped)
+            tables.push_back(cutWord(array.name()));
+        // With --table, every array but the one it names is passed over; without it, every
+        // array but the font tables, of which the input is to hold one.
+        if (named && why) {
+            failure = *why;
+            return false;
+        }
+        if (name.empty() ? !shaped || why : !named) {
+            firstWhy = firstWhy ? firstWhy : why;
+            shapedWhy = shapedWhy || !shaped ? shapedWhy : why;
+            if (!p.passOver())
+                return false;
+            continue;
+        }
+        FontBuilder one = font.emptyCopy();
+        if (!p.table(static_cast<std::size_t>(*sizeValue(array.sizes[1])), one))
+            return false;
+        if (++read == 1)
             font = std::move(one);
     } while (p.token.kind != Kind::end);
 
-    std::string tables = (names.size() == 1 ? "the table " : "the tables ") + joined(names, 8);
-    if (name.empty() && names.size() > 1)
-        failure = aboutFile("the input holds " + std::to_string(names.size()) + " tables, " +
-                            joined(names, 8) + ": --table NAME picks one");
-    else if (matches == 0)
-        failure = aboutFile("no table named " + excerpt(name) + ": the input holds " + tables);
+    if (name.empty() && tables.size() == 1 && shapedWhy)
+        failure = *shapedWhy;
+    else if (name.empty() && tables.empty())
+        failure = *firstWhy;
+    else if (name.empty() && tables.size() > 1)
+        failure = aboutFile("the input holds " + std::to_string(tables.size()) + " tables, " +
+                            joined(tables, 8) + ": --table NAME picks one");
+    else if (!name.empty() && matches == 0)
+        failure = aboutFile("no table named " + excerpt(name) + ": the input holds " +
+                            (tables.empty()       ? "no table NAME[128][H]"
+                             : tables.size() == 1 ? "the table " + tables[0]
+                                                  : "the tables " + joined(tables, 8)));
     else if (matches > 1)
         failure = aboutFile(std::to_string(matches) + " tables are named " + cutWord(name) +
                             ", which --table cannot tell apart");

@@ -5,12 +5,14 @@
 // whole) and that fonttab's converter turns into a table without a message, and that table
 // imports back to the same description; --clip only ever turns a failure into a success;
 // --list reads every font that --clip imports and no other; a map's description holds as
-// any does; --crop keeps every glyph's ink and drops only rows that all glyphs leave blank;
-// --codes of every code changes nothing.
+// any does; --crop keeps every glyph's ink and drops only rows and columns that all glyphs
+// leave blank; --codes of every code changes nothing.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "captured.h"
 #include "font_table.h"
@@ -27,14 +29,53 @@ namespace {
     std::abort();
 }
 
+// Whether note is well-formed UTF-8 without controls (C0, DEL, C1): the rest of a height line.
+bool plainUtf8(std::string_view note) {
+    for (std::size_t at = 0; at < note.size();) {
+        auto lead = static_cast<unsigned char>(note[at]);
+        std::size_t length = lead < 0x80                   ? 1
+                             : lead >= 0xc2 && lead < 0xe0 ? 2
+                             : lead >= 0xe0 && lead < 0xf0 ? 3
+                             : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                           : 0;
+        if (length == 0 || note.size() - at < length || lead < 0x20 || lead == 0x7f)
+            return false;
+        char32_t cp = length == 1 ? lead : lead & (0x7f >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            auto next = static_cast<unsigned char>(note[at + i]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            cp = cp << 6 | (next & 0x3f);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[length] || (cp >= 0x80 && cp <= 0x9f) || (cp >= 0xd800 && cp <= 0xdfff) ||
+            cp > 0x10ffff)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// The description text with its height line's note, which a table does not keep, left out.
+std::string withoutNote(const std::string& text) {
+    std::size_t end = text.find('\n'), space = text.find(' ');
+    return space < end ? text.substr(0, space) + text.substr(end) : text;
+}
+
 // Whether text is a description of the shape that the import promises, read independently
-// of the converter.
+// of the converter: a height line that fonttab reads as one line, the height perhaps followed
+// by a space and a note of plain UTF-8; the last glyph block may end early, as a table's last
+// entry does that lacks rows.
 bool wellFormed(const std::string& text) {
     std::size_t at = text.find('\n');
-    if (at == std::string::npos || at == 0 || at > 3 || text[0] == '0')
+    if (at == std::string::npos || at > 126)
+        return false;
+    std::size_t digits = std::min(at, text.find(' '));
+    if (digits == 0 || digits > 3 || text[0] == '0' ||
+        (digits < at && (digits + 1 == at || !plainUtf8(text.substr(digits + 1, at - digits - 1)))))
         return false;
     unsigned height = 0;
-    for (std::size_t i = 0; i < at; ++i) {
+    for (std::size_t i = 0; i < digits; ++i) {
         if (text[i] < '0' || text[i] > '9')
             return false;
         height = height * 10 + static_cast<unsigned>(text[i] - '0');
@@ -49,7 +90,7 @@ bool wellFormed(const std::string& text) {
             return false;
         previous = code;
         at += 2;
-        for (unsigned row = 0; row < height; ++row, at += 8) {
+        for (unsigned row = 0; row < height && at < text.size(); ++row, at += 8) {
             if (text.size() - at < 8 || text[at + 7] != '\n')
                 return false;
             for (std::size_t i = at; i < at + 7; ++i)
@@ -79,7 +120,7 @@ void checkRoundTrip(const fonttab::ImportResult& r) {
     if (!ok || !written || !messages.empty() || table.empty())
         fail(("fonttab does not convert the description: " + messages).c_str(), r);
     fonttab::ImportResult back = fonttab::importFont(table, {});
-    if (!back.ok || back.description != r.description)
+    if (!back.ok || back.description != withoutNote(r.description))
         fail(("the table does not import to the same description:\n" + table).c_str(), back);
 }
 
@@ -100,24 +141,39 @@ void check(const fonttab::ImportResult& r) {
 }
 
 // Each glyph block of a description, its code and its rows without the blank ones above
-// and below its ink: what cropping must leave as it was.
+// and below its ink, and each row without the columns at the left that every block leaves
+// blank: what cropping must leave as it was.
 std::string inkedBlocks(const std::string& text) {
     std::size_t at = text.find('\n') + 1;
     unsigned height = static_cast<unsigned>(std::stoul(text.substr(0, at)));
     std::string blocks;
+    std::size_t left = 7;
     while (at < text.size()) {
         blocks += text.substr(at, 2);
         std::string rows = text.substr(at + 2, std::size_t{height} * 8);
         std::size_t first = rows.find('#'), last = rows.rfind('#');
         if (first != std::string::npos)
             blocks += rows.substr(first / 8 * 8, (last / 8 - first / 8 + 1) * 8);
+        for (std::size_t row = 0; row + 8 <= rows.size(); row += 8)
+            left = std::min(left, rows.find_first_not_of('.', row) - row);
         at += 2 + std::size_t{height} * 8;
     }
-    return blocks;
+    // Each row line is seven pixels and a line feed; a code line is a byte and one.
+    std::string shifted;
+    for (std::size_t line = 0; line < blocks.size();) {
+        std::size_t end = blocks.find('\n', line);
+        std::string_view text = std::string_view(blocks).substr(line, end - line);
+        shifted += text.size() == 7 ? std::string(text.substr(left)) + std::string(left, '.')
+                                    : std::string(text);
+        shifted += '\n';
+        line = end + 1;
+    }
+    return shifted;
 }
 
 fonttab::ImportOptions options(bool clip, unsigned pixelSize, const fonttab::GlyphMap& map = {}) {
     fonttab::ImportOptions o;
+    o.fontName = "fuzz.font";
     o.clip = clip;
     o.pixelSize = pixelSize;
     o.map = map;
@@ -146,9 +202,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cropping.crop = true;
         fonttab::ImportResult cropped = fonttab::importFont(std::string(bytes), cropping);
         check(cropped);
-        // The crop comes before the height's bound: a cell too tall without it may import.
+        // The crop comes before the height's bound, so a cell too tall without it may
+        // import; a crop that moves glyphs left may keep ink that the clip drops, and where
+        // nothing is clipped, it keeps every pixel.
         if ((clipped.ok && !cropped.ok) ||
-            (clipped.ok && inkedBlocks(cropped.description) != inkedBlocks(clipped.description)))
+            (plain.ok && inkedBlocks(cropped.description) != inkedBlocks(plain.description)))
             fail("--crop changes a glyph's ink or what imports", cropped);
         fonttab::ImportOptions every = options(true, pixelSize);
         every.codes.emplace().set().reset(0);

@@ -73,8 +73,8 @@ class Font:
         return sorted(c for c, ink in self.glyphs.items()
                       if describable(c) and any(not self.inside(x, y) for x, y in ink))
 
-    def description(self):
-        text = f"{self.height}\n"
+    def description(self, height_line=None):
+        text = (height_line or str(self.height)) + "\n"
         for code in sorted(c for c in self.glyphs if describable(c)):
             rows = [["."] * 7 for _ in range(self.height)]
             for x, y in self.glyphs[code]:
@@ -82,6 +82,68 @@ class Font:
                     rows[y][x] = "#"
             text += chr(code) + "\n" + "".join("".join(r) + "\n" for r in rows)
         return text
+
+
+def plain(text):
+    """text as a height line gives it: each run of blanks, controls (C0, DEL, C1) and bytes of
+    no UTF-8 character one space, none at either end."""
+    if isinstance(text, bytes):
+        text = text.decode("utf-8", "surrogateescape")
+    return re.sub(r"[\x00-\x20\x7f-\x9f\udc80-\udcff]+", " ", text).strip(" ")
+
+
+def name_records(path):
+    """The font's name records 0, 13 and 14 as python3-freetype gives them: of each, the
+    Windows Unicode record in US English, else another Windows Unicode one, else the Unicode
+    platform's, else the Macintosh Roman one's ASCII."""
+    import freetype
+    face = freetype.Face(path)
+    best = {}
+    for i in range(face.sfnt_name_count):
+        n = face.get_sfnt_name(i)
+        if n.platform_id == 3 and n.encoding_id in (1, 10):
+            rank = 0 if n.language_id == 0x409 else 1
+        elif n.platform_id == 0:
+            rank = 2
+        elif n.platform_id == 1 and n.encoding_id == 0:
+            rank = 3
+        else:
+            continue
+        if n.name_id in (0, 13, 14) and (n.name_id not in best or rank < best[n.name_id][0]):
+            if rank == 3:
+                text = bytes(b for b in n.string if b < 0x80).decode()
+            else:
+                text = re.sub("[\ud800-\udfff]", "", n.string.decode("utf-16-be", "surrogatepass"))
+            best[n.name_id] = (rank, text)
+    return [best[i][1] for i in (0, 13, 14) if i in best]
+
+
+def pcf_properties(path):
+    """The PCF font's properties as Pillow's PCF reader decodes them."""
+    from PIL import PcfFontFile
+    with open(path, "rb") as f:
+        return PcfFontFile.PcfFontFile(io.BytesIO(gzip.decompress(f.read())))._load_properties()
+
+
+def height_line(path, size, height):
+    """The height line of the font's description at size (None: its only one): the height,
+    the file name, the size and the font's notices, each once, cut with "..." at a character so
+    that the line takes at most 126 bytes before its line feed."""
+    if path.endswith(".pcf.gz"):
+        props = pcf_properties(path)
+        size = props.get(b"PIXEL_SIZE")
+        notices = [props[k] for k in (b"COPYRIGHT", b"NOTICE") if k in props]
+    else:
+        notices = name_records(path)
+    parts = [f"from {os.path.basename(path)}" + (f" at {size} px" if size else "")]
+    for notice in notices:
+        if plain(notice) and plain(notice) not in parts:
+            parts.append(plain(notice))
+    line = f"{height} " + "; ".join(parts)
+    if len(line.encode()) > 126:
+        cut = line.encode()[:123]
+        line = cut.decode("utf-8", "ignore") + "..."
+    return line
 
 
 def strike_sizes(face):
@@ -157,7 +219,7 @@ def check_pixels(importer, path, size, font):
                            encoding="latin-1")
     clipped = subprocess.run([importer, "--clip", *options, path], capture_output=True, text=True,
                              encoding="latin-1")
-    misfits, want, failures = font.misfits(), font.description(), []
+    misfits, want, failures = font.misfits(), font.description(height_line(path, size, font.height)), []
     if not misfits and (plain.returncode != 0 or plain.stdout != want):
         failures.append(f"{label}: status {plain.returncode}, {plain.stderr!r}, or the pixels differ")
     if misfits and (plain.returncode != 1 or plain.stdout or named(plain.stderr, "does not fit") != misfits):
@@ -200,7 +262,8 @@ def check_sizes(importer):
             same = subprocess.run([importer, *want], capture_output=True, text=True, encoding="latin-1")
             if run.stdout != same.stdout or not run.stdout:
                 failures.append(f"{what}: not the description of {' '.join(want)}")
-        elif want is None and not run.stdout.startswith(f"{freetype_font(terminus, int(sizes[1])).height}\n"):
+        elif want is None and run.stdout.split("\n")[0] != height_line(
+                terminus, int(sizes[1]), freetype_font(terminus, int(sizes[1])).height):
             failures.append(f"{what}: the height line is {run.stdout.split(chr(10))[0]!r}")
     if not failures:
         print(f"{len(cases)} cases of --size")
@@ -269,11 +332,11 @@ def check_choices(importer):
     if font.misfits() or len(font.glyphs) != 97:
         failures.append(f"Terminus at 14: the decoding takes {len(font.glyphs)} glyphs, "
                         f"misfits {font.misfits()}: not the font this test knows")
-    if whole.returncode != 1 or chosen.returncode != 0 or chosen.stderr or \
-            chosen.stdout != font.description():
+    want = font.description(height_line(terminus, 14, font.height))
+    if whole.returncode != 1 or chosen.returncode != 0 or chosen.stderr or chosen.stdout != want:
         failures.append(f"Terminus at 14: without --codes status {whole.returncode}, with it "
                         f"{chosen.returncode} {chosen.stderr!r}, pixels "
-                        f"{'the same' if chosen.stdout == font.description() else 'different'}")
+                        f"{'the same' if chosen.stdout == want else 'different'}")
 
     # DejaVu Sans Mono cropped, where all fit and where --clip drops pixels first.
     for size, options in ((10, []), (16, ["--clip"])):
@@ -281,11 +344,12 @@ def check_choices(importer):
         got = run("--crop", "--size", str(size), *options, DEJAVU)
         note = (f"dropped {top} row{'s' if top != 1 else ''} at the top and {bottom} at the "
                 f"bottom: height {font.height + top + bottom} -> {font.height}")
-        if got.returncode != 0 or got.stdout != font.description() or \
+        want = font.description(height_line(DEJAVU, size, font.height))
+        if got.returncode != 0 or got.stdout != want or \
                 not got.stderr.endswith(f": {note}\n") or not top + bottom:
             failures.append(f"DejaVu Sans Mono at {size} with --crop: status {got.returncode}, "
                             f"{got.stderr[-200:]!r}, want {note!r}, pixels "
-                            f"{'the same' if got.stdout == font.description() else 'different'}")
+                            f"{'the same' if got.stdout == want else 'different'}")
 
     # --sizes: the strikes of a bitmap font, 4 to 48 px of an outline font, and the own size
     # of a pixel font, which an import without --size names too.

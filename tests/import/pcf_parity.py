@@ -7,7 +7,9 @@ For each .pcf.gz in the X11 font directories (default: misc and 75dpi, the fonts
 Debian packages xfonts-base and xfonts-75dpi, and of any other package installed there),
 fonttab-import runs on the PCF and on pcf2bdf's BDF of it, with and without --clip. Both
 must give the same status, the same description byte for byte and the same messages, the
-font's path aside. Without pcf2bdf or the fonts the test is skipped, or fails under CI=true.
+font's path aside. The BDF is saved under the PCF's own file name, which the height line
+names with the size and notices that the properties of either give. Without pcf2bdf or the
+fonts the test is skipped, or fails under CI=true.
 """
 import concurrent.futures
 import os
@@ -22,8 +24,9 @@ SKIP = 77
 
 def compare(importer, work, pcf):
     """The differences between the direct import of pcf and that of its BDF."""
-    bdf = os.path.join(work, os.path.basename(os.path.dirname(pcf)) + "-" +
-                       os.path.basename(pcf)[: -len(".pcf.gz")] + ".bdf")
+    folder = os.path.join(work, os.path.basename(os.path.dirname(pcf)))
+    os.makedirs(folder, exist_ok=True)
+    bdf = os.path.join(folder, os.path.basename(pcf))
     subprocess.run(["pcf2bdf", "-o", bdf, pcf], check=True)
     found = []
     for options in ([], ["--clip"]):

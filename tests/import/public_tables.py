@@ -9,7 +9,9 @@ comments or none, values in binary, short entries and entries left out at the en
 comments in each of their forms. The C compiler decodes it: a program that prints every byte of the array, as C
 fills what an entry leaves out with zero. The import must give each code with set bits (or a
 Char comment) its glyph, pixel for pixel from those bytes, and no other; the description,
-converted by fonttab and compiled again, must give the same bytes.
+converted by fonttab and compiled again, must give the same bytes. A last entry with its
+Char comment and fewer values than the height, as fonttab writes the block that a
+description's end cuts short, ends the description after those rows.
 """
 import os
 import subprocess
@@ -87,18 +89,20 @@ CASES = [
 
 
 def table(name, declaration, layout, count, drawn, form):
-    """The C text of the case's table, and the codes that a Char comment names."""
+    """The C text of the case's table, the codes that a Char comment names, and the rows of
+    the last entry where it is a glyph named by its Char comment (else None)."""
     entries = [(c, rows(c) if c in drawn else [0] * (HEIGHT - c % 2)) for c in range(count)]
     head = declaration.format(name=name, h=HEIGHT) + " {\n"
     if layout:
-        return head + layout(entries) + "};\n", set()
+        return head + layout(entries) + "};\n", set(), None
     text = ""
     for c, values in entries:
         if c in drawn:
             text += f"    {char_comment(c, form)}\n"
         # A blank glyph: its Char comment alone makes it one.
         text += f"    {{ {hexes(values if c != 0x20 else [0])} }},\n"
-    return head + text + "};\n", set(drawn)
+    last, values = entries[-1]
+    return head + text + "};\n", set(drawn), len(values) if last in drawn else None
 
 
 def compiled_bytes(cc, work, name, source):
@@ -118,13 +122,15 @@ def compiled_bytes(cc, work, name, source):
     return [int(v) for v in out], ""
 
 
-def description(values, glyphs):
+def description(values, glyphs, last_rows):
     """The import's description of the bytes: a block for each describable code of glyphs,
-    bit k of each row in column k."""
+    bit k of each row in column k; the last block of last_rows rows, where that is given."""
     text = f"{HEIGHT}\n"
-    for code in sorted(c for c in glyphs if describable(c)):
+    codes = sorted(c for c in glyphs if describable(c))
+    for code in codes:
         text += chr(code) + "\n"
-        for value in values[code * HEIGHT : (code + 1) * HEIGHT]:
+        shown = last_rows if code == codes[-1] and last_rows is not None else HEIGHT
+        for value in values[code * HEIGHT : code * HEIGHT + shown]:
             text += "".join("#" if value >> x & 1 else "." for x in range(7)) + "\n"
     return text.encode("latin-1")
 
@@ -135,7 +141,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for n, (what, declaration, layout, count, drawn, form) in enumerate(CASES):
             name = f"case_{n}"
-            source, commented = table(name, declaration, layout, count, drawn, form)
+            source, commented, last_rows = table(name, declaration, layout, count, drawn, form)
             values, error = compiled_bytes(cc, work, name, source)
             if values is None:
                 failures.append(f"{what}: the compiler refuses the table: {error}")
@@ -143,7 +149,7 @@ def main():
             # Each code whose entry C fills with a set bit, or that a Char comment names.
             glyphs = {c for c in range(128) if any(values[c * HEIGHT : (c + 1) * HEIGHT])}
             glyphs |= commented
-            want = description(values, glyphs)
+            want = description(values, glyphs, last_rows)
             got = subprocess.run([importer, "-"], input=source.encode(), capture_output=True)
             if got.returncode != 0 or got.stdout != want:
                 failures.append(f"{what}: status {got.returncode}, {got.stderr!r}, the pixels "

@@ -12,6 +12,11 @@ their origins: a font of these in which some glyph's ink leaves the cell (8x13 i
 them) must fail without --clip, naming exactly those glyphs, and succeed with --clip,
 naming them as clipped; one whose glyphs all fit must import without --clip.
 
+The clR8x10 to clR8x16 fonts are 8 pixels wide, but every printable glyph leaves column 0
+blank: with --codes 0x20-0x7e each must fail without --clip, and with --crop import read
+directly as PCF, without --clip, each pixel one column left and above the rows cropped;
+--sizes --crop counts every glyph as fitting.
+
 This script reads every font itself, with its own BDF, PSF and gzip decoding, to know which
 pixel each table entry must hold. fonttab converts each description, the C compiler compiles
 all tables into one program that prints every byte, and each byte is compared.
@@ -33,6 +38,8 @@ X11 = "/usr/share/fonts/X11/misc"
 CONSOLE = "/usr/share/consolefonts"
 FITTING = re.compile(r"^(4x6|5x7|5x8|6x9|6x10|6x12|6x13|7x13|7x14)[BO]?(-.+)?\.pcf\.gz$")
 MAY_NOT_FIT = re.compile(r"^(8x13[BO]?(-.+)?|cu12|cursor)\.pcf\.gz$")
+CROPPED = ["clR8x10", "clR8x12", "clR8x13", "clR8x14", "clR8x16"]
+PRINTABLE = "0x20-0x7e"
 SKIP = 77
 
 
@@ -207,6 +214,53 @@ def fonts_to_check(work):
     return fonts
 
 
+def cropped(font):
+    """The font's printable glyphs with the columns at the left and the rows at the top and
+    bottom that all of them leave blank dropped, and the columns dropped."""
+    glyphs = {c: ink for c, ink in font.glyphs.items() if 0x20 <= c <= 0x7E}
+    left = max(0, min((x for ink in glyphs.values() for x, _ in ink), default=0))
+    rows = sorted({y for ink in glyphs.values() for x, y in ink
+                   if 0 <= x - left < 7 and 0 <= y < font.height})
+    out = Font(rows[-1] - rows[0] + 1)
+    out.glyphs = {c: {(x - left, y - rows[0]) for x, y in ink} for c, ink in glyphs.items()}
+    return out, left
+
+
+def import_cropped(importer, work, name):
+    """The description of the clR font name with --crop, this script's reading of it, and
+    the failures found: the font needs --clip without --crop, and fits with it."""
+    pcf = os.path.join(X11, name + ".pcf.gz")
+    bdf = os.path.join(work, name + "-cropped.bdf")
+    subprocess.run(["pcf2bdf", "-o", bdf, pcf], check=True)
+    with open(bdf, encoding="latin-1") as f:
+        font = read_bdf(f.read())
+    printable = Font(font.height)
+    printable.glyphs = {c: ink for c, ink in font.glyphs.items() if 0x20 <= c <= 0x7E}
+    want, left = cropped(font)
+    failures = []
+    if left < 1 or not printable.misfits() or want.misfits():
+        failures.append(f"{name}: {left} blank columns at the left, misfits "
+                        f"{printable.misfits()} before and {want.misfits()} after: not the font "
+                        f"this test knows")
+    plain = subprocess.run([importer, "--codes", PRINTABLE, pcf], capture_output=True, text=True)
+    if plain.returncode != 1 or glyph_codes(plain.stderr, "does not fit") != printable.misfits():
+        failures.append(f"{name}: without --crop status {plain.returncode}, named "
+                        f"{glyph_codes(plain.stderr, 'does not fit')}, want 1 and "
+                        f"{printable.misfits()}")
+    got = subprocess.run([importer, "--crop", "--codes", PRINTABLE, pcf], capture_output=True,
+                         text=True)
+    note = f"fonttab-import: {pcf}: dropped {left} column{'s' if left != 1 else ''} at the left"
+    if got.returncode != 0 or got.stderr.splitlines()[:1] != [note] or "clipped" in got.stderr:
+        failures.append(f"{name} with --crop: status {got.returncode}, {got.stderr[:300]!r}, want "
+                        f"{note!r}")
+    sizes = subprocess.run([importer, "--sizes", "--crop", "--codes", PRINTABLE, pcf],
+                           capture_output=True, text=True)
+    taken = len(want.glyphs)
+    if sizes.returncode != 0 or f" {taken} of {taken}  the largest size at which all fit" not in sizes.stdout:
+        failures.append(f"{name}: --sizes --crop does not count every glyph as fitting: {sizes.stdout!r}")
+    return got.stdout, want, failures
+
+
 PROGRAM_END = """
 #include <stdio.h>
 /* The table's height, then every byte of it. */
@@ -231,6 +285,11 @@ def main():
         fonts = fonts_to_check(work)
         with concurrent.futures.ThreadPoolExecutor(2) as pool:
             results = list(pool.map(lambda f: import_font(importer, f[0], f[1], f[2]), fonts))
+        # The cropped fonts go the same way, each with the script's cropped reading of it.
+        for name in CROPPED:
+            description, want, found = import_cropped(importer, work, name)
+            fonts.append((name + ".pcf.gz --crop", None, want, True))
+            results.append((description, found))
         source = ["#include <stdint.h>"]
         checked = []
         for i, ((label, _, font, fits), (description, found)) in enumerate(zip(fonts, results)):

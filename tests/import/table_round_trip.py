@@ -5,7 +5,8 @@ Usage: table_round_trip.py FONTTAB_IMPORT FONTTAB MAKEFILE
        table_round_trip.py --real FONTTAB_IMPORT FONTTAB
 
 Each font of a table of varied fonts (every code a description holds, the controls, the
-quote, '*', '/' and '\\' among them; heights 1 and 255; a blank glyph; no glyph at all) is
+quote, '*', '/' and '\\' among them; heights 1 and 255; a blank glyph; no glyph at all; a
+file that ends inside its last glyph block) is
 converted by fonttab, and its table imported: the description must come back byte for byte,
 and fonttab must make the same table of it again. The same table must come back from the
 tables of the Makefile rule's qualifiers, and from hand edits of a table: values in
@@ -16,7 +17,8 @@ table cut short anywhere must fail with nothing on standard output.
 
 With --real, installed fonts that nobody here drew go the same way: each is imported (as
 BDF through pcf2bdf, or as the console's PSF), its description converted by fonttab, the
-table imported again, and both the description and the table must come back. The fonts come
+table imported again, and both the description, but for the height line's note of where the
+font came from, and the table must come back. The fonts come
 from the Debian packages xfonts-base and fonts-spleen, pcf2bdf from pcf2bdf; without them the
 test is skipped, or fails under CI=true.
 """
@@ -57,6 +59,8 @@ FONTS = {
     "blank_glyph": description(2, {0x20: [0, 0]}),
     "no_glyph": description(7, {}),
     "last_only": description(3, {0x7F: [1, 2, 4]}),
+    # A file that ends inside its last glyph block, whose table's last entry lacks rows.
+    "cut_last": description(3, {0x41: [1, 2, 4]}) + b"\x7f\n...#...\n",
 }
 
 
@@ -209,8 +213,12 @@ def check_real(c):
             continue
         name = "font_" + re.sub(r"\W", "_", label)
         table = c.table_of(name, got.stdout)
-        if table is not None:
-            c.round_trip(label, name, table, got.stdout, table)
+        # The table keeps nothing of the height line's note of where the font came from.
+        bare = re.sub(rb"^([0-9]+) from [^\n]+", rb"\1", got.stdout, count=1)
+        if bare == got.stdout:
+            c.fail(f"{label}: the height line names no source: {got.stdout[:80]!r}")
+        elif table is not None:
+            c.round_trip(label, name, table, bare, table)
     print(f"{len(fonts)} installed fonts")
 
 

@@ -1,9 +1,12 @@
 // The --codes list and the crop: which codes a list names and why one is refused; which
-// rows the crop drops, and what it keeps.
+// rows and columns the crop drops, and what it keeps.
 #include "import/code_list.h"
 #include "import/crop.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -43,7 +46,14 @@ TEST(ParseCodeList, NamesCodesAndRangesInEveryForm) {
         {"-", {'-'}},                           // and stands alone
         {"5,7-9", {5, 7, 8, 9}},                // digits are numbers
         {"0x7f,~", {0x7e, 0x7f}},               // the last code
-        {"0x01-0x1f", range(0x01, 0x1f)},       // the line ends among them
+        {"0x01-0x1f",                           // passing over the line ends
+         [] {
+             std::vector<unsigned> c = range(0x01, 0x1f);
+             c.erase(c.begin() + 0x0c); // 0x0d
+             c.erase(c.begin() + 0x09); // 0x0a
+             return c;
+         }()},
+        {"0x0a-0x0b,0x0c-0x0d", {0x0b, 0x0c}}, // a line end may end a range
     };
     for (const auto& c : cases) {
         fonttab::CodeSet set;
@@ -68,12 +78,36 @@ TEST(ParseCodeList, SaysWhichItemIsWrongAndWhy) {
         {"\x80", "'\x80' is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)"},
 
         {"z-a", "in 'z-a': the range runs down from 0x7a to 0x61"},
+        // A line end alone, as --map refuses it.
+        {"0x0a", "in '0x0a': the code 0x0a is a line end, which no description can hold"},
+        {"A,13", "in '13': the code 0x0d is a line end, which no description can hold"},
+        {"0x0a-0x0a", "in '0x0a-0x0a': the code 0x0a is a line end, which no description can hold"},
+        {"0x00-0x0a", "in '0x00-0x0a': the code 0x00 is not from 0x01 to 0x7f"},
     };
     for (const auto& [text, message] : cases) {
         fonttab::CodeSet set;
         std::string error;
         EXPECT_FALSE(fonttab::parseCodeList(text, set, error)) << text;
         EXPECT_EQ(error, message) << text;
+    }
+}
+
+TEST(CodeListText, NamesRunsOfCodesAcrossTheLineEnds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"9", "0x09"},
+        {"A,B", "0x41 and 0x42"},
+        {"A-C", "0x41 to 0x43"},
+        {"0x01-0x7f", "0x01 to 0x7f"},
+        {"0x09,0x0b", "0x09 and 0x0b"},
+        {"0x0b-0x0c,0x0e", "0x0b to 0x0e"},
+        {"1,3,5,7,9,0xb,0xe,0x10,0x12,0x14",
+         "0x01, 0x03, 0x05, 0x07, 0x09, 0x0b, 0x0e, 0x10 and 2 more"},
+    };
+    for (const auto& [list, text] : cases) {
+        fonttab::CodeSet set;
+        std::string error;
+        ASSERT_TRUE(fonttab::parseCodeList(list, set, error)) << list << ": " << error;
+        EXPECT_EQ(fonttab::codeListText(set), text) << list;
     }
 }
 
@@ -171,6 +205,58 @@ TEST(CropRows, DropsTheRowsThatEveryGlyphLeavesBlankAndNoOther) {
         }
         EXPECT_EQ(fonttab::cropRows(font), c.note) << c.what;
         EXPECT_EQ(font.ascent + font.descent, c.height) << c.what;
+    }
+}
+
+TEST(CropColumns, DropsTheColumnsAtTheLeftThatEveryGlyphLeavesBlankAndNoOther) {
+    struct Drawn {
+        unsigned code;
+        std::int32_t column; // of its one column of ink, or of a blank glyph
+        bool ink;
+    };
+    const struct {
+        const char* what;
+        std::vector<Drawn> glyphs;
+        std::optional<std::string> note;
+        std::vector<std::int32_t> columns; // each glyph's after the crop
+    } cases[] = {
+        {"ink from column 1",
+         {{'A', 1, true}, {'B', 3, true}},
+         "dropped 1 column at the left",
+         {0, 2}},
+        {"ink from column 2, and beyond the cell",
+         {{'A', 2, true}, {'B', 9, true}},
+         "dropped 2 columns at the left",
+         {0, 7}},
+        {"ink in column 0", {{'A', 0, true}, {'B', 3, true}}, std::nullopt, {0, 3}},
+        {"ink left of the cell", {{'A', -1, true}, {'B', 3, true}}, std::nullopt, {-1, 3}},
+        {"no ink at all", {{' ', 3, false}}, std::nullopt, {3}},
+        {"a blank glyph does not count, and moves with the others",
+         {{' ', 0, false}, {'A', 2, true}},
+         "dropped 2 columns at the left",
+         {-2, 0}},
+        {"ink of a code that no description holds does not count",
+         {{'\n', 0, true}, {'A', 4, true}},
+         "dropped 4 columns at the left",
+         {-4, 0}},
+        {"a glyph at the far left moves no further than its offset goes",
+         {{' ', INT32_MIN, false}, {'A', 1, true}},
+         "dropped 1 column at the left",
+         {INT32_MIN, 0}},
+    };
+    for (const auto& c : cases) {
+        fonttab::BitmapFont font;
+        font.ascent = 6;
+        font.descent = 2;
+        for (const Drawn& d : c.glyphs) {
+            font.table[d.code] = font.glyphs.size();
+            font.glyphs.push_back({d.code, column(font, 0, {d.ink}, d.column), std::nullopt});
+        }
+        EXPECT_EQ(fonttab::cropColumns(font), c.note) << c.what;
+        std::vector<std::int32_t> columns;
+        for (const fonttab::Glyph& g : font.glyphs)
+            columns.push_back(g.bitmap.xOffset);
+        EXPECT_EQ(columns, c.columns) << c.what;
     }
 }
 

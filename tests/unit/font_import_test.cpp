@@ -113,12 +113,13 @@ const ImportCase importCases[] = {
      "6\n",
      {"p: f: left out the glyph for 0x00, which a description cannot hold\n",
       "p: f: the font has no glyph for the codes 0x01 to 0x7f\n"}},
-    {"a PSF font: rows as stored, columns beyond the width clear, ' ' and '#' as characters",
+    {"a PSF font: rows as stored, columns beyond the width clear, ' ' and '#' as characters; its "
+     "height is its size",
      Psf2{36, 2, 3, 0, 0, 32, 0, std::string(64, '\0') + "\xe0\x80\xa0\x40\xff\xff\xff\xff"s}
          .bytes(),
      false,
      true,
-     "2\n" + blankBlocks(0x01, 0x1f, 2) + block(' ', {"###....", "#......"}) +
+     "2 at 2 px\n" + blankBlocks(0x01, 0x1f, 2) + block(' ', {"###....", "#......"}) +
          block('!', {"#.#....", ".#....."}) + block('"', {"###....", "###...."}) +
          block('#', {"###....", "###...."}),
      {"p: f: left out the glyphs for 0x00, 0x0a and 0x0d, which a description cannot hold\n"}},

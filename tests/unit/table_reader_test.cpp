@@ -136,6 +136,26 @@ const GoodCase goodCases[] = {
      {{1, {1}}, {2, {2}}, {3, {3}}, {9, {9}}, {0x27, {0x27}}, {0x5e, {0x5e}}}},
     {"--table picks the first table by its name", twoTables, "a", 1, {{1, {1}}}},
     {"--table picks the second table by its name", twoTables, "b", 1, {{1, {2}}}},
+    {"sizes in binary and hexadecimal, as values are read",
+     "uint8_t t[0b10000000][0b10] = {{0}, {1, 2}};",
+     "",
+     2,
+     {{1, {1, 2}}}},
+    {"other arrays are passed over: of other shapes and types, with strings, Char comments and "
+     "a declaration of the table itself",
+     "const uint8_t widths[128] = {7, /* Char 'A', ASCII code 0x41 */ 6};\n"
+     "static const char *names[] = {\"};\", \"{\", '}', /* Char x */};\n"
+     "extern const uint8_t t[128][2];\nconst uint16_t index[96 * 2] PROGMEM = {1, 2};\n"
+     "const uint8_t t[128][2] = {{0}, {1, 2}};\nuint8_t h[2][3] = {{1, 2, 3}, {4, '}'}};\n",
+     "",
+     2,
+     {{1, {1, 2}}}},
+    {"--table passes over every other array, another font table among them, whatever it holds",
+     "uint8_t a[128][1] = {{0}, {0x100}, [5] = {1}};\nuint8_t b[128][1] = {{0}, {2}};\n"
+     "uint8_t c[4] = {1};",
+     "b",
+     1,
+     {{1, {2}}}},
 };
 
 TEST(ReadTable, ReadsEachGlyphThatACharCommentNames) {
@@ -269,6 +289,26 @@ const BadCase badCases[] = {
     {twoTables, "c", "p: f: no table named 'c': the input holds the tables a and b"},
     {twoTables + twoTables, "a", "p: f: 2 tables are named a, which --table cannot tell apart"},
     {head + "};", "u", "p: f: no table named 'u': the input holds the table t"},
+    // Other arrays: the table among them, and why the one named is none.
+    {"uint8_t a[128][1] = {{0}};\nuint8_t w[4] = {1};\nuint16_t b[0x80][1] = {{0}};", "",
+     "p: f: the input holds 2 tables, a and b: --table NAME picks one"},
+    {"uint8_t w[128] = {7};\nuint16_t t[128][8] = {};", "",
+     "p: f:2: the table t is an array of 'uint16_t', where a font table holds bytes: uint8_t, "
+     "int8_t, char, signed char or unsigned char"},
+    {"uint8_t w[128] = {7};\nuint8_t t[128][0b100000000] = {};", "",
+     "p: f:2: the table is t[128][0b100000000], where a font table is NAME[128][H] with H from 1 "
+     "to 255"},
+    {"extern const uint8_t t[128][8];\n", "",
+     "p: f:1: expected '=' after the table's size, not ';'"},
+    {"uint8_t w[N] = {7};\n", "", "p: f:1: expected a size after '[', not 'N'"},
+    {"uint8_t w[2 * 4] = {7};\n", "", "p: f:1: expected ']' after the size, not '*'"},
+    {"uint8_t w[2 = {7};\n", "", "p: f:1: expected ']' after the size, not '='"},
+    {"uint8_t w[128] = {7};\nuint8_t t[128][1] = {{0}};", "w",
+     "p: f:1: the table is w[128], where a font table is NAME[128][H] with H from 1 to 255"},
+    {"uint8_t w[128] = {7};", "u",
+     "p: f: no table named 'u': the input holds no table NAME[128][H]"},
+    {"uint8_t w[3] = {\"}\", {1, 2};\n", "u",
+     "p: f:1: the input ends inside the table w, before its '};'"},
 };
 
 TEST(ReadTable, NamesTheLineAndReasonOfEachFault) {
