@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,9 @@ struct BitmapFont {
     std::vector<CodePoint> codePoints;
     bool givesCodePoints = false;
     std::array<std::optional<std::size_t>, tableCodes> table;
+    // What the reader noticed that the import says as notes when it succeeds, such as a
+    // sheet's cell read by majority.
+    std::vector<std::string> notes;
 };
 
 // The code points whose glyphs a FontBuilder keeps: every one, for a listing, or those below

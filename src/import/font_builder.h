@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glyph_bitmap.h"
@@ -48,6 +49,11 @@ class FontBuilder {
     // have none yet.
     void alsoAt(std::size_t index, std::optional<unsigned> tableCode,
                 std::optional<char32_t> codePoint);
+
+    // Adds a note for the import to say when it succeeds.
+    void note(std::string text) {
+        font_.notes.push_back(std::move(text));
+    }
 
     // Room for glyphs and codePoints more, where a reader knows how many may come.
     void reserve(std::size_t glyphs, std::size_t codePoints);

@@ -12,6 +12,7 @@
 #include "glyph_map.h"
 #include "gzip_input.h"
 #include "import_text.h"
+#include "png_reader.h"
 #include "psf_reader.h"
 #include "size_choice.h"
 #include "table_reader.h"
@@ -33,6 +34,8 @@ constexpr Format formats[] = {
     {looksLikeBdf, readBdf},
     {looksLikePsf, readPsf},
     {looksLikeTable, readTable},
+    {looksLikePng, readPng},
+    {looksLikeOtherImage, refuseOtherImage},
     {nullptr, readFreetype},
 };
 
@@ -114,6 +117,8 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
         return result;
     }
 
+    for (std::string& note : font.notes)
+        result.diagnostics.push_back(aboutFile(std::move(note)));
     std::int64_t height = std::int64_t{font.ascent} + font.descent;
     std::string cell =
         "the " + std::to_string(cellWidth) + " by " + std::to_string(height) + " cell";
