@@ -1,5 +1,7 @@
 #include "png_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,11 +78,14 @@ bool sheetGrids(const PngHeader& header, const SheetOptions& sheet, std::vector<
 // is damaged or cut. It stops early, with true, once no reading fits.
 bool readPixels(PngDecoder& decoder, const PngHeader& header, PixelClasses& classes,
                 std::vector<CellReading>& readings, std::string& reason) {
-    std::vector<std::uint8_t> row(header.rowBytes);
+    // Two rows, the one read and the one before, which a scaled sheet mostly repeats.
+    std::vector<std::uint8_t> rows(2 * header.rowBytes);
     std::vector<std::uint8_t> rowClasses(header.width);
     PngRowPlace place;
-    for (;;) {
-        switch (decoder.readRow(row.data(), place, reason)) {
+    for (std::size_t n = 0;; ++n) {
+        std::uint8_t* row = rows.data() + n % 2 * header.rowBytes;
+        const std::uint8_t* before = rows.data() + (n + 1) % 2 * header.rowBytes;
+        switch (decoder.readRow(row, place, reason)) {
         case PngDecoder::Read::failed:
             return false;
         case PngDecoder::Read::end:
@@ -90,11 +95,13 @@ bool readPixels(PngDecoder& decoder, const PngHeader& header, PixelClasses& clas
         case PngDecoder::Read::row:
             break;
         }
-        classes.classify(row.data(), place.count, rowClasses.data());
+        bool repeat = n > 0 && !header.interlaced && std::memcmp(row, before, header.rowBytes) == 0;
+        const std::uint8_t* bytes = repeat ? classes.again(row, rowClasses.data())
+                                           : classes.take(row, place.count, rowClasses.data());
         bool any = false;
         for (CellReading& reading : readings)
             if (reading.fits()) {
-                reading.add(place, rowClasses.data());
+                reading.add(place, bytes, classes.byteClasses(), repeat);
                 any = true;
             }
         if (!any)
@@ -106,37 +113,42 @@ Diagnostic damaged(const std::string& reason) {
     return aboutFile("the PNG cannot be read: " + quoteControlBytes(reason));
 }
 
-// For a low font's sheet whose text chunk is gone: the note that says which rows were
-// taken, when its glyphs leave rows blank at the bottom that a lower font would not have.
-void noteUnsureRows(const CellReading& reading, bool byOpacity, FontBuilder& font) {
+// The rows that the glyphs of reading have: the cell's, but in a low font's sheet without
+// its text chunk, whose cells draw glyphs of fewestRows to cellHeight rows alike. Its glyphs
+// then have the rows down to the lowest that any has ink in, as a font's descenders
+// reach its bottom row, with a note that says so where that is a guess.
+unsigned glyphRows(const CellReading& reading, bool byOpacity, FontBuilder& font) {
     const CellGrid& g = reading.grid();
     if (g.fewestRows >= g.cellHeight)
-        return;
+        return g.cellHeight;
     std::size_t stride = rowBytes(g.cellWidth);
     unsigned inked = 0; // rows from the top down to the lowest with ink
     for (unsigned cell = 0; cell < reading.codeCells(); ++cell) {
+        if (reading.missing(cell))
+            continue;
         const std::uint8_t* bits = reading.bits(byOpacity, cell);
         for (unsigned y = inked; y < g.cellHeight; ++y)
             for (std::size_t i = 0; i < stride; ++i)
                 if (bits[y * stride + i] != 0)
                     inked = y + 1;
     }
-    unsigned fewest = std::max(g.fewestRows, inked);
-    if (fewest >= g.cellHeight)
-        return;
+    unsigned rows = std::max(g.fewestRows, inked);
+    if (rows == g.cellHeight) // ink in the bottom row: no fewer rows would draw it
+        return rows;
     font.note("the sheet does not say how many rows its glyphs have (fonttab-sheet's text chunk "
               "is gone), and its cells, as high as their labels, draw glyphs of " +
-              std::to_string(fewest) + " to " + std::to_string(g.cellHeight) +
-              " rows alike: read as " + std::to_string(g.cellHeight) + ", the bottom " +
-              std::to_string(g.cellHeight - fewest) +
-              " blank in every glyph; --crop drops blank rows");
+              std::to_string(g.fewestRows) + " to " + std::to_string(g.cellHeight) +
+              " rows alike: read as " + std::to_string(rows) + ", down to the lowest ink");
+    return rows;
 }
 
 // Gives font the glyphs of the cells that reading read, by the transparency rule or the
-// luminance rule; false, with failure, when a cell past 0x7f has ink.
-bool takeCells(const CellReading& reading, bool byOpacity, FontBuilder& font, Diagnostic& failure) {
+// luminance rule, with their top rows rows; false, with failure, when a cell past 0x7f has
+// ink.
+bool takeCells(const CellReading& reading, bool byOpacity, unsigned rows, FontBuilder& font,
+               Diagnostic& failure) {
     const CellGrid& g = reading.grid();
-    font.setHeight(g.cellHeight, 0);
+    font.setHeight(rows, 0);
     std::vector<std::string> past;
     for (unsigned cell = 0; cell < g.cells(); ++cell) {
         unsigned code = g.first + cell;
@@ -155,16 +167,15 @@ bool takeCells(const CellReading& reading, bool byOpacity, FontBuilder& font, Di
         Glyph glyph;
         glyph.code = code;
         glyph.bitmap.width = static_cast<std::int32_t>(g.cellWidth);
-        glyph.bitmap.height = static_cast<std::int32_t>(g.cellHeight);
+        glyph.bitmap.height = static_cast<std::int32_t>(rows);
         const std::uint8_t* bits = reading.bits(byOpacity, cell);
-        glyph.bitmap.bits.assign(bits, bits + g.cellHeight * rowBytes(g.cellWidth));
+        glyph.bitmap.bits.assign(bits, bits + rows * rowBytes(g.cellWidth));
         font.add(std::move(glyph), code, std::nullopt);
     }
     if (!past.empty()) {
         failure = aboutFile("ink in the cells past the last code " + codeHex(tableCodes - 1) +
                             ", which would be " + joined(past, 4) +
-                            ": give --first, or leave "
-                            "them blank");
+                            ": give --first, or leave them blank");
         return false;
     }
     return true;
@@ -193,11 +204,12 @@ bool readPng(std::string_view bytes, const ImportOptions& options, FontBuilder& 
     if (!sheetGrids(header, options.sheet, grids, failure))
         return false;
     bool invert = options.sheet.invert;
-    std::vector<CellReading> readings;
-    for (const CellGrid& grid : grids)
-        readings.emplace_back(grid, header.width, header.interlaced, invert);
     // The first pass takes the darkest and the lightest colours to be black and white.
     PixelClasses classes(header, fullLuminance);
+    std::vector<CellReading> readings;
+    for (const CellGrid& grid : grids)
+        readings.emplace_back(grid, header.width, header.interlaced, invert,
+                              classes.mayBeTranslucent());
     if (!readPixels(decoder, header, classes, readings, reason)) {
         failure = damaged(reason);
         return false;
@@ -228,7 +240,7 @@ bool readPng(std::string_view bytes, const ImportOptions& options, FontBuilder& 
             return false;
         }
         std::vector<CellReading> only{
-            CellReading(read->grid(), same.width, same.interlaced, invert)};
+            CellReading(read->grid(), same.width, same.interlaced, invert, false)};
         PixelClasses byImage(same, darkLimit);
         if (!readPixels(second, same, byImage, only, reason)) {
             failure = damaged(reason);
@@ -237,10 +249,8 @@ bool readPng(std::string_view bytes, const ImportOptions& options, FontBuilder& 
         again = std::move(only.front());
         read = &*again;
     }
-    if (!takeCells(*read, byOpacity, font, failure))
-        return false;
-    noteUnsureRows(*read, byOpacity, font);
-    return true;
+    unsigned rows = glyphRows(*read, byOpacity, font);
+    return takeCells(*read, byOpacity, rows, font, failure);
 }
 
 namespace {

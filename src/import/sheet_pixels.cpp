@@ -1,6 +1,7 @@
 #include "sheet_pixels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "glyph_bitmap.h"
 #include "sheet/sheet.h"
@@ -88,8 +89,32 @@ PixelClasses::PixelClasses(const PngHeader& header, std::uint32_t darkLimit)
       indexed_(header.colour == PngColour::palette ||
                (header.colour == PngColour::grey && header.bitDepth <= 8)),
       seenLuminance_((fullLuminance + 1) / 64) {
-    if (!indexed_)
-        return;
+    // An index's class is its colour's; a direct colour's byte is its class.
+    if (indexed_)
+        setIndexes(header, darkLimit);
+    else
+        for (unsigned v = 0; v < 256; ++v)
+            byteClasses_.of[v] = static_cast<std::uint8_t>(v & 15);
+    for (unsigned v = 0; v < 256; ++v) {
+        std::uint8_t c = byteClasses_.of[v];
+        byteClasses_.counted[v] =
+            (c & pixelClass::dark ? 1 : 0) |
+            (c & pixelClass::opaque ? std::uint64_t{1} << countField : 0) |
+            (c & pixelClass::missing ? std::uint64_t{1} << 2 * countField : 0);
+    }
+}
+
+bool PixelClasses::mayBeTranslucent() const {
+    if (header_.colour == PngColour::greyAlpha || header_.colour == PngColour::rgba ||
+        header_.transparent)
+        return true;
+    for (const auto& colour : header_.palette)
+        if (colour[3] != 255)
+            return true;
+    return false;
+}
+
+void PixelClasses::setIndexes(const PngHeader& header, std::uint32_t darkLimit) {
     unsigned values = header.colour == PngColour::palette ? 256 : 1u << header.bitDepth;
     for (unsigned v = 0; v < values; ++v) {
         std::uint32_t red = 0, green = 0, blue = 0, alpha = full;
@@ -106,18 +131,35 @@ PixelClasses::PixelClasses(const PngHeader& header, std::uint32_t darkLimit)
         }
         luminanceOfIndex_[v] = luminance(red, green, blue);
         alphaBelowFull_[v] = alpha != full;
-        classOfIndex_[v] = classFor(red, green, blue, alpha, luminanceOfIndex_[v], darkLimit);
+        byteClasses_.of[v] = classFor(red, green, blue, alpha, luminanceOfIndex_[v], darkLimit);
     }
 }
 
-void PixelClasses::classify(const std::uint8_t* row, std::uint32_t count, std::uint8_t* classes) {
+const std::uint8_t* PixelClasses::take(const std::uint8_t* row, std::uint32_t count,
+                                       std::uint8_t* scratch) {
     if (indexed_) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            classes[i] = classOfIndex_[row[i]];
-            seenIndex_[row[i]] = true;
+        // Eight at a time, and only where they differ from the eight before, which in a
+        // sheet they mostly do not.
+        std::uint64_t last = 0;
+        std::uint32_t i = 0;
+        if (count >= 8) {
+            std::memcpy(&last, row, 8);
+            last = ~last;
         }
-        return;
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, row + i, 8);
+            if (eight == last)
+                continue;
+            last = eight;
+            for (std::uint32_t k = i; k < i + 8; ++k)
+                seenIndex_[row[k]] = true;
+        }
+        for (; i < count; ++i)
+            seenIndex_[row[i]] = true;
+        return row;
     }
+    std::uint8_t* classes = scratch;
     Direct d{darkLimit_, header_.transparent, seenLuminance_.data(), translucent_};
     bool wide = header_.bitDepth == 16;
     switch (header_.colour) {
@@ -139,6 +181,7 @@ void PixelClasses::classify(const std::uint8_t* row, std::uint32_t count, std::u
     case PngColour::palette:
         break;
     }
+    return classes;
 }
 
 // The indexes seen count as their colours.
@@ -185,11 +228,12 @@ bool PixelClasses::darkBetween(std::uint32_t oneLimit, std::uint32_t otherLimit)
     return false;
 }
 
-CellReading::CellReading(const CellGrid& grid, std::uint32_t width, bool interlaced, bool invert)
-    : grid_(grid), interlaced_(interlaced), invert_(invert),
+CellReading::CellReading(const CellGrid& grid, std::uint32_t width, bool interlaced, bool invert,
+                         bool countOpacity)
+    : grid_(grid), interlaced_(interlaced), invert_(invert), countOpacity_(countOpacity),
       codeCells_(std::min(grid.cells(), tableCodes - grid.first)),
       rowSlots_(std::size_t{grid.columns} * grid.cellWidth), rowBytes_(rowBytes(grid.cellWidth)),
-      slotOfX_(width, -1), cellOfX_(width, -1) {
+      slotOfX_(width, -1), cellOfX_(width, -1), rowSums_(rowSlots_) {
     for (std::uint32_t x = grid.left; x < width; ++x) {
         std::uint32_t column = (x - grid.left) / grid.pitchX;
         std::uint32_t inCell = (x - grid.left) % grid.pitchX;
@@ -205,10 +249,12 @@ CellReading::CellReading(const CellGrid& grid, std::uint32_t width, bool interla
         missingCounts_.assign(grid.cells(), 0);
     }
     for (Rule* rule : {&dark_, &opaque_}) {
+        if (rule == &opaque_ && !countOpacity)
+            break;
         rule->counts.assign(heldCounts(grid, interlaced), 0);
         rule->bits.assign(std::size_t{codeCells_} * grid.cellHeight * rowBytes_, 0);
-        rule->mixed.assign(grid.cells(), false);
-        rule->inked.assign(grid.cells(), false);
+        rule->mixed.assign(grid.cells(), 0);
+        rule->inked.assign(grid.cells(), 0);
     }
 }
 
@@ -217,108 +263,170 @@ std::uint64_t CellReading::heldCounts(const CellGrid& grid, bool interlaced) {
     return interlaced ? row * grid.rows * grid.cellHeight : row;
 }
 
-void CellReading::addOwnGrid(const PngRowPlace& place, const std::uint8_t* classes) {
+void CellReading::addOwnGrid(const PngRowPlace& place, const std::uint8_t* bytes,
+                             const ByteClasses& classes) {
     std::uint32_t gridLeft = grid_.left - 1, gridTop = grid_.top - 1;
     std::uint32_t gridRight = gridLeft + grid_.columns * grid_.pitchX;
     std::uint32_t gridBottom = gridTop + grid_.rows * grid_.pitchY;
     if (place.y < gridTop || place.y > gridBottom)
         return;
     bool lineRow = (place.y - gridTop) % grid_.pitchY == 0;
+    auto fault = [&](std::uint8_t byte) { return !(classes.of[byte] & pixelClass::grid); };
+    if (place.x0 == 0 && place.dx == 1) {
+        // A whole row: the line across, or the lines down.
+        for (std::uint32_t x = gridLeft; x <= gridRight; x += lineRow ? 1 : grid_.pitchX)
+            gridFaults_ += fault(bytes[x]);
+        return;
+    }
     for (std::uint32_t i = 0; i < place.count; ++i) {
         std::uint32_t x = place.x0 + i * place.dx;
-        if (x >= gridLeft && x <= gridRight && (lineRow || lineAtX_[x]) &&
-            !(classes[i] & pixelClass::grid))
-            ++gridFaults_;
+        if (x >= gridLeft && x <= gridRight && (lineRow || lineAtX_[x]))
+            gridFaults_ += fault(bytes[i]);
     }
 }
 
-void CellReading::add(const PngRowPlace& place, const std::uint8_t* classes) {
+void CellReading::add(const PngRowPlace& place, const std::uint8_t* bytes,
+                      const ByteClasses& classes, bool repeat) {
     if (grid_.own)
-        addOwnGrid(place, classes);
+        addOwnGrid(place, bytes, classes);
+    // The sums of a row are kept for the next only when this row is in a cell.
+    bool kept = rowSumsValid_;
+    rowSumsValid_ = false;
     if (place.y < grid_.top)
         return;
-    std::uint32_t cellRow = (place.y - grid_.top) / grid_.pitchY;
+    Target target;
+    target.cellRow = (place.y - grid_.top) / grid_.pitchY;
     std::uint32_t inCell = (place.y - grid_.top) % grid_.pitchY;
-    if (cellRow >= grid_.rows)
+    if (target.cellRow >= grid_.rows)
         return;
-    bool band = inCell < grid_.cellHeight * grid_.scale;
-    bool area = grid_.own && inCell < grid_.ownCellHeight;
-    if (!band && !area)
+    target.band = inCell < grid_.cellHeight * grid_.scale;
+    target.area = grid_.own && inCell < grid_.ownCellHeight;
+    if (!target.band && !target.area)
         return;
-    std::uint32_t fontRow = inCell / grid_.scale;
-    std::size_t base =
-        interlaced_ && band ? (std::size_t{cellRow} * grid_.cellHeight + fontRow) * rowSlots_ : 0;
-    std::uint32_t* dark = dark_.counts.data() + base;
-    std::uint32_t* opaque = opaque_.counts.data() + base;
-    std::uint32_t* missing = grid_.own ? missingCounts_.data() + cellRow * grid_.columns : nullptr;
+    target.fontRow = inCell / grid_.scale;
+    target.base =
+        interlaced_ && target.band
+            ? (std::size_t{target.cellRow} * grid_.cellHeight + target.fontRow) * rowSlots_
+            : 0;
     if (place.x0 == 0 && place.dx == 1) {
-        // A whole row: each cell's pixels in a run.
-        for (unsigned column = 0; column < grid_.columns; ++column) {
-            const std::uint8_t* c = classes + grid_.left + column * grid_.pitchX;
-            std::size_t slot = std::size_t{column} * grid_.cellWidth;
-            std::uint32_t missed = 0;
-            for (unsigned x = 0; x < grid_.cellWidth; ++x, ++slot) {
-                std::uint32_t d = 0, o = 0;
-                for (std::uint32_t k = 0; k < grid_.scale; ++k, ++c) {
-                    d += *c & pixelClass::dark;
-                    o += *c >> 1 & 1;
-                    missed += *c >> 2 & 1;
-                }
-                if (band) {
-                    dark[slot] += d;
-                    opaque[slot] += o;
-                }
-            }
-            if (missing)
-                missing[column] += missed;
+        // A whole row: each font pixel's run of scale pixels counted at once, in fields
+        // wider than a run. Rows of the same pixels for the same font pixels, as a scaled
+        // sheet has, are counted once and added up as many times.
+        if (repeat && kept && !interlaced_ && pendingRows_ > 0 && pending_ == target) {
+            ++pendingRows_;
+        } else {
+            flush();
+            if (!repeat || !kept)
+                sumRow(bytes, classes);
+            pending_ = target;
+            pendingRows_ = 1;
         }
+        rowSumsValid_ = true;
+        if (interlaced_)
+            flush();
     } else {
-        for (std::uint32_t i = 0; i < place.count; ++i) {
-            std::uint32_t x = place.x0 + i * place.dx;
-            std::int32_t slot = slotOfX_[x];
-            if (slot < 0)
-                continue;
-            std::uint8_t c = classes[i];
-            if (band) {
-                dark[slot] += c & pixelClass::dark;
-                opaque[slot] += c >> 1 & 1;
-            }
-            if (missing)
-                missing[cellOfX_[x]] += c >> 2 & 1;
-        }
+        addPixels(place, bytes, classes, target);
     }
-    if (band && !interlaced_ && inCell % grid_.scale == grid_.scale - 1)
-        setBand(cellRow, fontRow);
+    if (target.band && !interlaced_ && inCell % grid_.scale == grid_.scale - 1) {
+        flush();
+        setBand(target.cellRow, target.fontRow);
+    }
 }
 
-void CellReading::setPixel(Rule& rule, std::uint32_t count, unsigned cell, unsigned x, unsigned y) {
-    std::uint64_t square = std::uint64_t{grid_.scale} * grid_.scale;
-    std::uint64_t ink = invert_ ? square - count : count;
-    if (ink != 0 && ink != square)
-        rule.mixed[cell] = true;
-    if (2 * ink <= square)
+void CellReading::sumRow(const std::uint8_t* bytes, const ByteClasses& classes) {
+    for (unsigned column = 0; column < grid_.columns; ++column) {
+        const std::uint8_t* b = bytes + grid_.left + column * grid_.pitchX;
+        std::uint64_t* sums = rowSums_.data() + std::size_t{column} * grid_.cellWidth;
+        for (unsigned x = 0; x < grid_.cellWidth; ++x) {
+            std::uint64_t sum = 0;
+            for (std::uint32_t k = 0; k < grid_.scale; ++k)
+                sum += classes.counted[*b++];
+            sums[x] = sum;
+        }
+    }
+}
+
+void CellReading::flush() {
+    if (pendingRows_ == 0)
         return;
-    rule.inked[cell] = true;
-    if (cell < codeCells_)
-        rule.bits[(std::size_t{cell} * grid_.cellHeight + y) * rowBytes_ + x / 8] |=
-            static_cast<std::uint8_t>(0x80u >> (x % 8));
+    constexpr std::uint64_t mask = (std::uint64_t{1} << countField) - 1;
+    const Target& t = pending_;
+    const std::uint64_t n = pendingRows_;
+    pendingRows_ = 0;
+    std::uint32_t* dark = dark_.counts.data() + t.base;
+    std::uint32_t* opaque = countOpacity_ ? opaque_.counts.data() + t.base : nullptr;
+    const std::uint64_t* sums = rowSums_.data();
+    if (t.band)
+        for (std::size_t slot = 0; slot < rowSlots_; ++slot) {
+            dark[slot] += static_cast<std::uint32_t>((sums[slot] & mask) * n);
+            if (opaque)
+                opaque[slot] += static_cast<std::uint32_t>((sums[slot] >> countField & mask) * n);
+        }
+    if (!t.area)
+        return;
+    std::uint32_t* missing = missingCounts_.data() + t.cellRow * grid_.columns;
+    for (unsigned column = 0; column < grid_.columns; ++column, sums += grid_.cellWidth) {
+        std::uint64_t missed = 0;
+        for (unsigned x = 0; x < grid_.cellWidth; ++x)
+            missed += sums[x] >> 2 * countField;
+        missing[column] += static_cast<std::uint32_t>(missed * n);
+    }
+}
+
+void CellReading::addPixels(const PngRowPlace& place, const std::uint8_t* bytes,
+                            const ByteClasses& classes, const Target& t) {
+    constexpr std::uint64_t mask = (std::uint64_t{1} << countField) - 1;
+    std::uint32_t* dark = dark_.counts.data() + t.base;
+    std::uint32_t* opaque = countOpacity_ ? opaque_.counts.data() + t.base : nullptr;
+    std::uint32_t* missing = t.area ? missingCounts_.data() + t.cellRow * grid_.columns : nullptr;
+    for (std::uint32_t i = 0; i < place.count; ++i) {
+        std::uint32_t x = place.x0 + i * place.dx;
+        std::int32_t slot = slotOfX_[x];
+        if (slot < 0)
+            continue;
+        std::uint64_t counted = classes.counted[bytes[i]];
+        if (t.band) {
+            dark[slot] += static_cast<std::uint32_t>(counted & mask);
+            if (opaque)
+                opaque[slot] += static_cast<std::uint32_t>(counted >> countField & mask);
+        }
+        if (missing)
+            missing[cellOfX_[x]] += static_cast<std::uint32_t>(counted >> 2 * countField);
+    }
 }
 
 void CellReading::setBand(unsigned cellRow, unsigned fontRow) {
     std::size_t base =
         interlaced_ ? (std::size_t{cellRow} * grid_.cellHeight + fontRow) * rowSlots_ : 0;
-    for (unsigned column = 0; column < grid_.columns; ++column)
-        for (unsigned x = 0; x < grid_.cellWidth; ++x) {
-            std::size_t slot = base + std::size_t{column} * grid_.cellWidth + x;
+    const std::uint64_t square = std::uint64_t{grid_.scale} * grid_.scale;
+    for (Rule* rule : {&dark_, &opaque_}) {
+        if (rule == &opaque_ && !countOpacity_)
+            break;
+        std::uint32_t* counts = rule->counts.data() + base;
+        for (unsigned column = 0; column < grid_.columns; ++column) {
             unsigned cell = cellRow * grid_.columns + column;
-            for (Rule* rule : {&dark_, &opaque_}) {
-                setPixel(*rule, rule->counts[slot], cell, x, fontRow);
-                rule->counts[slot] = 0;
+            std::uint8_t* row =
+                cell < codeCells_ ? rule->bits.data() +
+                                        (std::size_t{cell} * grid_.cellHeight + fontRow) * rowBytes_
+                                  : nullptr;
+            bool mixed = false, inked = false;
+            for (unsigned x = 0; x < grid_.cellWidth; ++x, ++counts) {
+                std::uint64_t ink = invert_ ? square - *counts : *counts;
+                *counts = 0;
+                mixed |= ink != 0 && ink != square;
+                bool set = 2 * ink > square;
+                inked |= set;
+                if (row != nullptr)
+                    row[x / 8] |= static_cast<std::uint8_t>(unsigned{set} << (7 - x % 8));
             }
+            rule->mixed[cell] = rule->mixed[cell] || mixed;
+            rule->inked[cell] = rule->inked[cell] || inked;
         }
+    }
 }
 
 void CellReading::finish() {
+    flush();
     if (!interlaced_)
         return;
     for (unsigned cellRow = 0; cellRow < grid_.rows; ++cellRow)
@@ -332,11 +440,11 @@ const std::uint8_t* CellReading::bits(bool byOpacity, unsigned cell) const {
 }
 
 bool CellReading::mixed(bool byOpacity, unsigned cell) const {
-    return (byOpacity ? opaque_ : dark_).mixed[cell];
+    return (byOpacity ? opaque_ : dark_).mixed[cell] != 0;
 }
 
 bool CellReading::inked(bool byOpacity, unsigned cell) const {
-    return (byOpacity ? opaque_ : dark_).inked[cell];
+    return (byOpacity ? opaque_ : dark_).inked[cell] != 0;
 }
 
 bool CellReading::missing(unsigned cell) const {
