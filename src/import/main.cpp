@@ -120,13 +120,13 @@ fonttab::Option sheetOption(const char* name, const char* valueName, const char*
                             Arguments& arguments, const char* what, const char* hint,
                             bool (*read)(const char* value, fonttab::SheetOptions& sheet)) {
     return {name, 0, valueName, help,
-            [&arguments, what, hint, read](const char* value, const char* program) {
+            [&arguments, name, what, hint, read](const char* value, const char* program) {
                 if (!read(value, arguments.options.sheet)) {
                     fonttab::complain(program, "bad %s %s: %s", what,
                                       fonttab::excerpt(value).c_str(), hint);
                     return fonttab::Parsed::usageError;
                 }
-                arguments.laidOut = arguments.laidOut || std::strcmp(what, "cell") != 0;
+                arguments.laidOut = arguments.laidOut || std::strcmp(name, "cell") != 0;
                 return fonttab::Parsed::more;
             }};
 }
@@ -221,7 +221,7 @@ fonttab::Grammar grammar(Arguments& arguments) {
             sheetOption("cell", "WxH",
                         "read a PNG glyph sheet of cells of W by H font pixels, each 1 to\n"
                         "255, rather than one that fonttab-sheet drew",
-                        arguments, "cell", "give WxH, font pixels each way, 1 to 255",
+                        arguments, "cell size", "give WxH, font pixels each way, 1 to 255",
                         [](const char* v, fonttab::SheetOptions& s) {
                             return fonttab::parseDecimalPair(v, 'x', 1, 255, s.cellWidth,
                                                              s.cellHeight);

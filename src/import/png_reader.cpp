@@ -119,7 +119,7 @@ Diagnostic damaged(const std::string& reason) {
 // reach its bottom row, with a note that says so where that is a guess.
 unsigned glyphRows(const CellReading& reading, bool byOpacity, FontBuilder& font) {
     const CellGrid& g = reading.grid();
-    if (g.fewestRows >= g.cellHeight)
+    if (!g.own || g.fewestRows >= g.cellHeight)
         return g.cellHeight;
     std::size_t stride = rowBytes(g.cellWidth);
     unsigned inked = 0; // rows from the top down to the lowest with ink

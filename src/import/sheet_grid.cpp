@@ -152,10 +152,10 @@ std::string pair(std::uint64_t x, std::uint64_t y, const char* between) {
 
 // Why an image of width by height pixels is not whole cells of the grid that x and y give.
 std::string notWholeCells(std::uint32_t width, std::uint32_t height, const Axis& x, const Axis& y) {
-    std::string text = "the image is " + pair(width, height, " x ") + " pixels, not whole ";
+    std::string text = "the image is " + pair(width, height, " x ") + " pixels, not made of ";
     if (x.count != 0)
         text += std::to_string(x.count) + " columns of ";
-    text += "cells of " + pair(x.cell, y.cell, " x ") + " pixels";
+    text += "whole cells of " + pair(x.cell, y.cell, " x ") + " pixels";
     if (x.origin != 0 || y.origin != 0)
         text += " after an origin of " + pair(x.origin, y.origin, ",");
     if (x.gap != 0 || y.gap != 0)
@@ -214,6 +214,7 @@ bool optionGrid(std::uint32_t width, std::uint32_t height, const SheetOptions& s
     grid.rows = static_cast<unsigned>(rows);
     grid.cellWidth = sheet.cellWidth;
     grid.cellHeight = sheet.cellHeight;
+    grid.fewestRows = sheet.cellHeight;
     grid.first = sheet.first;
     return true;
 }
