@@ -73,6 +73,13 @@ std::vector<CellGrid> ownSheetGrids(std::uint32_t width, std::uint32_t height,
     }
     std::vector<CellGrid> grids;
     for (int scale = minScale; scale <= maxScale; ++scale) {
+        // The grid's width, which no row changes, or a longer text's: its margin, whole
+        // characters and the margin again.
+        SheetLayout grid = sheetLayout(1, scale, 1);
+        std::size_t margins = grid.textLeft + 2 * static_cast<std::size_t>(grid.labelScale);
+        if (width < grid.width ||
+            (width > grid.width && (width - margins) % (cellWidth * scale) != 0))
+            continue;
         // Without text, a low font's rows all draw the same cell, the label's height.
         unsigned fewest = 0, most = 0;
         for (unsigned rows = 1; rows <= maxFontHeight; ++rows)

@@ -351,6 +351,9 @@ def colour_cases():
         ("grey 2", G, 2, None, None, (1,), (2,)),
         ("grey 4", G, 4, None, None, (0,), (15,)),
         ("grey 8", G, 8, None, None, (40,), (200,)),
+        # Ink lighter than mid-grey, nearer the paper's grey than black: the first pass,
+        # which takes black and white for the darkest and lightest, must not be the last.
+        ("grey 8, light ink", G, 8, None, None, (150,), (250,)),
         ("grey 16", G, 16, None, None, (1000,), (60000,)),
         ("grey 8, paper transparent", G, 8, None, (200,), (230,), (200,)),
         ("grey 16, paper transparent", G, 16, None, (51400,), (65535,), (51400,)),
