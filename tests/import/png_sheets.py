@@ -240,29 +240,31 @@ STYLES = {
 MARGIN = 4  # pixels of margin, the last of them the grid's frame
 
 
-def draw_sheet(height, glyphs, layout, style, scale, stray=()):
-    """A Pillow image of the sheet, and the import's options for it. stray lists (code, x, y)
-    of image pixels, within a cell, set to the other colour."""
+def draw_sheet(height, glyphs, layout, style, scale, stray=(), margin=MARGIN, gap=1):
+    """A Pillow image of the sheet, and the import's options for it: a margin, its last
+    pixel and each gap of one pixel a grid line. stray lists (code, x, y) of image pixels,
+    within a cell, set to the other colour."""
     from PIL import Image
     columns, rows, first, cell_w = layout
     mode, paper, ink, grid, extra = STYLES[style]
     cw, ch = cell_w * scale, height * scale
-    width = 2 * MARGIN + columns * cw + columns - 1
-    full = 2 * MARGIN + rows * ch + rows - 1
+    width = 2 * margin + columns * cw + (columns - 1) * gap
+    full = 2 * margin + rows * ch + (rows - 1) * gap
     image = Image.new(mode, (width, full), paper)
     px = image.load()
     # The frame just inside the margin and the lines between the cells.
-    for x in [MARGIN - 1] + [MARGIN + k * (cw + 1) - 1 for k in range(1, columns + 1)]:
-        for y in range(MARGIN - 1, full - MARGIN + 1):
-            px[x, y] = grid
-    for y in [MARGIN - 1] + [MARGIN + k * (ch + 1) - 1 for k in range(1, rows + 1)]:
-        for x in range(MARGIN - 1, width - MARGIN + 1):
-            px[x, y] = grid
+    if margin and gap == 1:
+        for x in [margin - 1] + [margin + k * (cw + 1) - 1 for k in range(1, columns + 1)]:
+            for y in range(margin - 1, full - margin + 1):
+                px[x, y] = grid
+        for y in [margin - 1] + [margin + k * (ch + 1) - 1 for k in range(1, rows + 1)]:
+            for x in range(margin - 1, width - margin + 1):
+                px[x, y] = grid
     origins = {}
     for i in range(columns * rows):
         code = first + i
-        x0 = MARGIN + i % columns * (cw + 1)
-        y0 = MARGIN + i // columns * (ch + 1)
+        x0 = margin + i % columns * (cw + gap)
+        y0 = margin + i // columns * (ch + gap)
         origins[code] = (x0, y0)
         for r, row in enumerate(glyphs.get(code, [])):
             for c, pixel in enumerate(row):
@@ -274,7 +276,7 @@ def draw_sheet(height, glyphs, layout, style, scale, stray=()):
         x0, y0 = origins[code]
         px[x0 + x, y0 + y] = paper if px[x0 + x, y0 + y] == ink else ink
     options = ["--cell", f"{cell_w}x{height}", "--scale", str(scale), "--first", hex(first),
-               "--origin", f"{MARGIN},{MARGIN}", "--gap", "1,1", *extra]
+               "--origin", f"{margin},{margin}", "--gap", f"{gap},{gap}", *extra]
     return image, options
 
 
@@ -323,6 +325,19 @@ def check_drawn(importer, checks):
             status, out, err = job.result()
             checks.expect(status == 0 and out == text and err == note,
                           f"{tag}: status {status}, {err!r}" + ("" if out == text else ", pixels differ"))
+    # The manual's example: 16 by 6 cells of 8 by 8 from the space at 4 times, 512 by 192
+    # pixels, read with its command; then framed by grid lines, 529 by 199, light on dark.
+    height, glyphs = sources["spleen-5x8.psfu.gz"]
+    layout = (16, 6, 0x20, 8)
+    text, _ = expected(height, glyphs, layout)
+    for style, margin, gap, args, size in (
+            ("dark on light", 0, 0, ["--cell", "8x8", "--scale", "4"], (512, 192)),
+            ("light on dark", 1, 1, ["--cell", "8x8", "--scale", "4", "--origin", "1,1", "--gap",
+                                     "1,1", "--invert"], (529, 199))):
+        image, _ = draw_sheet(height, glyphs, layout, style, 4, margin=margin, gap=gap)
+        status, out, err = import_png(importer, png_bytes(image), args)
+        checks.expect(image.size == size and status == 0 and out == text and err == "",
+                      f"the manual's example, {style}: {image.size}, status {status}, {err!r}")
     # Stray pixels, fewer than half of their squares: each cell with one is named, and the
     # glyphs come out as drawn.
     height, glyphs = sources["6x13.pcf.gz"]
