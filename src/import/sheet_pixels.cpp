@@ -138,24 +138,7 @@ void PixelClasses::setIndexes(const PngHeader& header, std::uint32_t darkLimit) 
 const std::uint8_t* PixelClasses::take(const std::uint8_t* row, std::uint32_t count,
                                        std::uint8_t* scratch) {
     if (indexed_) {
-        // Eight at a time, and only where they differ from the eight before, which in a
-        // sheet they mostly do not.
-        std::uint64_t last = 0;
-        std::uint32_t i = 0;
-        if (count >= 8) {
-            std::memcpy(&last, row, 8);
-            last = ~last;
-        }
-        for (; i + 8 <= count; i += 8) {
-            std::uint64_t eight;
-            std::memcpy(&eight, row + i, 8);
-            if (eight == last)
-                continue;
-            last = eight;
-            for (std::uint32_t k = i; k < i + 8; ++k)
-                seenIndex_[row[k]] = true;
-        }
-        for (; i < count; ++i)
+        for (std::uint32_t i = 0; i < count; ++i)
             seenIndex_[row[i]] = true;
         return row;
     }
@@ -233,7 +216,7 @@ CellReading::CellReading(const CellGrid& grid, std::uint32_t width, bool interla
     : grid_(grid), interlaced_(interlaced), invert_(invert), countOpacity_(countOpacity),
       codeCells_(std::min(grid.cells(), tableCodes - grid.first)),
       rowSlots_(std::size_t{grid.columns} * grid.cellWidth), rowBytes_(rowBytes(grid.cellWidth)),
-      slotOfX_(width, -1), cellOfX_(width, -1), rowSums_(rowSlots_) {
+      slotOfX_(width, -1), cellOfX_(width, -1), rowSums_(rowSlots_), pastRow_(rowBytes_) {
     for (std::uint32_t x = grid.left; x < width; ++x) {
         std::uint32_t column = (x - grid.left) / grid.pitchX;
         std::uint32_t inCell = (x - grid.left) % grid.pitchX;
@@ -333,16 +316,46 @@ void CellReading::add(const PngRowPlace& place, const std::uint8_t* bytes,
     }
 }
 
-void CellReading::sumRow(const std::uint8_t* bytes, const ByteClasses& classes) {
-    for (unsigned column = 0; column < grid_.columns; ++column) {
-        const std::uint8_t* b = bytes + grid_.left + column * grid_.pitchX;
-        std::uint64_t* sums = rowSums_.data() + std::size_t{column} * grid_.cellWidth;
-        for (unsigned x = 0; x < grid_.cellWidth; ++x) {
+namespace {
+
+// The counts of each run of scale bytes from b into sums, columns cells of width font pixels
+// a pitch apart; a scale known at compile time unrolls the run.
+template <std::uint32_t fixedScale>
+void sumRuns(const std::uint8_t* bytes, std::uint32_t pitch, unsigned columns, unsigned width,
+             std::uint32_t scale, const ByteClasses& classes, std::uint64_t* sums) {
+    const std::uint32_t n = fixedScale != 0 ? fixedScale : scale;
+    for (unsigned column = 0; column < columns; ++column) {
+        const std::uint8_t* b = bytes + column * pitch;
+        for (unsigned x = 0; x < width; ++x, b += n) {
             std::uint64_t sum = 0;
-            for (std::uint32_t k = 0; k < grid_.scale; ++k)
-                sum += classes.counted[*b++];
-            sums[x] = sum;
+            for (std::uint32_t k = 0; k < n; ++k)
+                sum += classes.counted[b[k]];
+            *sums++ = sum;
         }
+    }
+}
+
+} // namespace
+
+void CellReading::sumRow(const std::uint8_t* bytes, const ByteClasses& classes) {
+    const std::uint8_t* first = bytes + grid_.left;
+    auto sum = [&](auto runs) {
+        runs(first, grid_.pitchX, grid_.columns, grid_.cellWidth, grid_.scale, classes,
+             rowSums_.data());
+    };
+    switch (grid_.scale) {
+    case 1:
+        return sum(sumRuns<1>);
+    case 2:
+        return sum(sumRuns<2>);
+    case 3:
+        return sum(sumRuns<3>);
+    case 4:
+        return sum(sumRuns<4>);
+    case 8:
+        return sum(sumRuns<8>);
+    default:
+        return sum(sumRuns<0>);
     }
 }
 
@@ -399,28 +412,30 @@ void CellReading::setBand(unsigned cellRow, unsigned fontRow) {
     std::size_t base =
         interlaced_ ? (std::size_t{cellRow} * grid_.cellHeight + fontRow) * rowSlots_ : 0;
     const std::uint64_t square = std::uint64_t{grid_.scale} * grid_.scale;
+    // The ink of a count, square - count inverted: (count ^ flip) + add, without a branch.
+    const std::uint64_t flip = invert_ ? ~std::uint64_t{0} : 0, add = invert_ ? square + 1 : 0;
     for (Rule* rule : {&dark_, &opaque_}) {
         if (rule == &opaque_ && !countOpacity_)
             break;
         std::uint32_t* counts = rule->counts.data() + base;
-        for (unsigned column = 0; column < grid_.columns; ++column) {
+        for (unsigned column = 0; column < grid_.columns; ++column, counts += grid_.cellWidth) {
             unsigned cell = cellRow * grid_.columns + column;
+            // A cell past the codes has no bitmap: its row goes to a scratch row.
             std::uint8_t* row =
                 cell < codeCells_ ? rule->bits.data() +
                                         (std::size_t{cell} * grid_.cellHeight + fontRow) * rowBytes_
-                                  : nullptr;
+                                  : pastRow_.data();
             bool mixed = false, inked = false;
-            for (unsigned x = 0; x < grid_.cellWidth; ++x, ++counts) {
-                std::uint64_t ink = invert_ ? square - *counts : *counts;
-                *counts = 0;
-                mixed |= ink != 0 && ink != square;
+            for (unsigned x = 0; x < grid_.cellWidth; ++x) {
+                std::uint64_t ink = (counts[x] ^ flip) + add;
+                counts[x] = 0;
+                mixed |= ink - 1 < square - 1; // neither none nor all of the square
                 bool set = 2 * ink > square;
                 inked |= set;
-                if (row != nullptr)
-                    row[x / 8] |= static_cast<std::uint8_t>(unsigned{set} << (7 - x % 8));
+                row[x / 8] |= static_cast<std::uint8_t>(unsigned{set} << (7 - x % 8));
             }
-            rule->mixed[cell] = rule->mixed[cell] || mixed;
-            rule->inked[cell] = rule->inked[cell] || inked;
+            rule->mixed[cell] |= mixed;
+            rule->inked[cell] |= inked;
         }
     }
 }

@@ -166,6 +166,7 @@ class CellReading {
     std::vector<bool> lineAtX_;          // own: a grid line runs down the column
     std::vector<std::uint64_t> rowSums_; // the counts of the last whole row's font pixels
     bool rowSumsValid_ = false;          // and whether they are the row added before
+    std::vector<std::uint8_t> pastRow_;  // where the rows of cells past the codes go
     Target pending_;                     // the font pixels of those sums, not yet counted
     std::uint32_t pendingRows_ = 0;      // for as many rows
     Rule dark_, opaque_;
