@@ -111,7 +111,7 @@ class Checks:
 
     def expect(self, ok, what):
         self.count += 1
-        if not ok and len(self.failures) < 40:
+        if not ok:
             self.failures.append(what)
 
 
@@ -526,7 +526,7 @@ def main():
         check_large(importer, "--no-cap" not in sys.argv, checks)
     else:
         sys.exit(f"unknown group {group}")
-    for f in checks.failures:
+    for f in checks.failures[:40]:
         print(f)
     print(f"{checks.count} checks, {len(checks.failures)} failed")
     sys.exit(1 if checks.failures else 0)
