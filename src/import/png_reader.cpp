@@ -23,8 +23,7 @@ std::string size(std::uint64_t width, std::uint64_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// Why the header's image is not read, or nothing: beyond the bounds, or interlaced with
-// more font pixels than the import counts at once.
+// Why the header's image is not read, or nothing: more pixels than the bounds allow.
 std::optional<std::string> refusedSize(const PngHeader& header) {
     std::string image = "an image of " + size(header.width, header.height) + " pixels";
     if (header.width > maxImageSide || header.height > maxImageSide)

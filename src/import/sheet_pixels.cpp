@@ -1,7 +1,6 @@
 #include "sheet_pixels.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "glyph_bitmap.h"
 #include "sheet/sheet.h"
