@@ -338,6 +338,19 @@ def check_drawn(importer, checks):
         status, out, err = import_png(importer, png_bytes(image), args)
         checks.expect(image.size == size and status == 0 and out == text and err == "",
                       f"the manual's example, {style}: {image.size}, status {status}, {err!r}")
+    # A cell wider than the description's, with ink in its eighth column: the glyph does not
+    # fit, and --clip drops that column, as for any font; nothing is written without it.
+    wide = dict(glyphs)
+    wide[0x41] = [row + "#" for row in glyphs[0x41]]
+    image, options = draw_sheet(height, wide, (16, 6, 0x20, 8), "dark on light", 1)
+    png = png_bytes(image)
+    status, out, err = import_png(importer, png, options)
+    checks.expect(status == 1 and out == b"" and "glyph 0x41 'A' does not fit the 7 by 8 cell" in err
+                  and "1 glyph does not fit; --clip drops" in err,
+                  f"ink in the eighth column: status {status}, {err!r}")
+    status, out, err = import_png(importer, png, options + ["--clip"])
+    checks.expect(status == 0 and out == text and "glyph 0x41 'A' clipped to the 7 by 8 cell" in err,
+                  f"ink in the eighth column, --clip: status {status}, {err!r}")
     # Stray pixels, fewer than half of their squares: each cell with one is named, and the
     # glyphs come out as drawn.
     height, glyphs = sources["6x13.pcf.gz"]
