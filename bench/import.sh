@@ -11,6 +11,9 @@
 # FreeType is bench/bare_freetype.c, built here; each pair alternates in eight rounds, so
 # that a machine whose speed drifts slows both alike, and a ratio is the median of the
 # rounds' ratios of medians.
+# Then it times the import of one PNG glyph sheet, fonttab-sheet's 16 by 8 cells of
+# Unifont's description at scale 4, against decoding the same PNG with libpng alone
+# (bench/png_decode.c, built here with cc): at most 1.5 times.
 # Usage: bench/import.sh [FONTTAB_IMPORT]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -92,3 +95,37 @@ limit = (unzipped + (2 << 20)) // 1024
 print(f"| Unifont PCF, --clip: peak RSS, median of 9 | {rss} KiB | un-gzipped font {unzipped // 1024} KiB "
       f"| | at most {limit} KiB, its bytes plus 2 MiB | {'met' if rss <= limit else 'MISSED'} |")
 PY
+
+# The sheet: fonttab-sheet beside the import draws Unifont's description at scale 4.
+sheet_program=$(dirname "$importer")/fonttab-sheet
+[ -x "$sheet_program" ] || { echo "bench: needs $sheet_program" >&2; exit 1; }
+cc -O2 -o "$work/png_decode" "$here/png_decode.c" -lpng ||
+    { echo "bench: cannot build png_decode.c (apt-get install libpng-dev)" >&2; exit 1; }
+"$importer" --clip "$unifont" > "$work/unifont.txt" 2>/dev/null
+"$sheet_program" --scale 4 -o "$work/sheet.png" "$work/unifont.txt"
+"$importer" "$work/sheet.png" | cmp -s - "$work/unifont.txt" ||
+    { echo "bench: the sheet does not import to its description" >&2; exit 1; }
+for round in 1 2 3 4 5 6 7 8; do
+    hyperfine -N --style none --warmup 5 --runs 20 --export-json "$work/sheet-$round.json" \
+        -n import "$importer $work/sheet.png" -n libpng "$work/png_decode $work/sheet.png" >/dev/null 2>&1
+done
+python3 - "$work" <<'EOF'
+import json, statistics, struct, sys
+
+work = sys.argv[1]
+rounds = []
+for r in range(1, 9):
+    with open(f"{work}/sheet-{r}.json") as f:
+        rounds.append({x["command"]: x for x in json.load(f)["results"]})
+with open(f"{work}/sheet.png", "rb") as f:
+    width, height = struct.unpack(">II", f.read()[16:24])
+def median(command):
+    return statistics.median(t for r in rounds for t in r[command]["times"]) * 1000
+ratios = sorted(r["import"]["median"] / r["libpng"]["median"] for r in rounds)
+met = "met" if statistics.median(ratios) <= 1.5 else "MISSED"
+print("\n| sheet | import, median | libpng alone, median | ratio, median of 8 rounds (lowest, highest) | target |")
+print("|---|---|---|---|---|")
+print(f"| fonttab-sheet's Unifont at scale 4, {width} x {height} pixels | {median('import'):.2f} ms | "
+      f"{median('libpng'):.2f} ms | {statistics.median(ratios):.2f} ({ratios[0]:.2f}, {ratios[-1]:.2f}) | "
+      f"ratio at most 1.5: {met} |")
+EOF

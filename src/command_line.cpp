@@ -226,9 +226,12 @@ std::string usageText(const Grammar& grammar) {
     for (const Option& mode : grammar.options) {
         if (mode.usage != InUsage::mode)
             continue;
-        std::vector<std::string>& words = lines.emplace_back(1, spelling(mode));
-        for (const Option& option : grammar.options)
-            for (std::string_view taken : mode.takes)
+        std::string spelled = spelling(mode);
+        if (mode.valueName != nullptr)
+            spelled += " " + std::string(mode.valueName);
+        std::vector<std::string>& words = lines.emplace_back(1, spelled);
+        for (std::string_view taken : mode.takes)
+            for (const Option& option : grammar.options)
                 if (taken == spelling(option))
                     words.push_back(bracketed(grammar, option));
     }

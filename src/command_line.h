@@ -42,8 +42,9 @@ enum class Parsed { more, help, version, usageError, error, failure };
 // Where the usage shows a row of the grammar.
 enum class InUsage {
     option, // in brackets on the first line, "[--size PX]"
-    mode,   // a line of its own, the row and the options that it takes: "--list [-o FILE]"
-    none,   // nowhere: --help and --version
+    mode,   // a line of its own, the row (with its value) and the options that it takes:
+            // "--list [-o FILE]", "--cell WxH [--scale N]"
+    none,   // only where a mode takes it; nowhere, for --help and --version
 };
 
 // One row of a program's grammar: the parser reads it, the help and the usage show it.
@@ -57,7 +58,7 @@ struct Option {
     std::function<Parsed(const char* value, const char* program)> set;
     InUsage usage = InUsage::option;
     // Of a mode: the options that its usage line takes, as the usage spells them ("-o",
-    // "--size"), shown in the order of the rows.
+    // "--size"), shown in this order.
     std::vector<std::string_view> takes = {};
     // The option, as the usage spells it, without which this one is refused; the usage
     // shows this one inside its brackets: "[--text TEXT [--text-only]]".

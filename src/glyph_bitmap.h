@@ -100,6 +100,9 @@ struct BitmapFont {
     // ends inside its last glyph block lacks that entry's last rows: a description that ends
     // with it ends with its bitmap's last row.
     std::optional<std::size_t> cutShort;
+    // What the reader noticed that the import says as notes when it succeeds, such as a
+    // sheet's cell read by majority.
+    std::vector<std::string> notes;
 };
 
 // The code points whose glyphs a FontBuilder keeps: every one, for a listing, or those below

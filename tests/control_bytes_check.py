@@ -20,7 +20,10 @@ import_usage = ("usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LI
                 "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n"
                 "       fonttab-import --list [--size PX] [-o FILE] FONT\n"
                 "       fonttab-import --sizes [--crop] [--codes LIST] [--map CODE=U+XXXX,...]\n"
-                "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n")
+                "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n"
+                "       fonttab-import --cell WxH [--scale N] [--first CODE] [--columns N] [--origin X,Y]\n"
+                "                      [--gap X,Y] [--invert] [--clip] [--crop] [--codes LIST] [-o FILE]\n"
+                "                      FONT\n")
 sheet_usage = "usage: fonttab-sheet [--scale N] [--text TEXT [--text-only]] [-o FILE] DESCRIPTION\n"
 edit_usage = "usage: fonttab-edit [--port N] FILE\n"
 missing = "No such file or directory"

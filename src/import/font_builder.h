@@ -76,6 +76,11 @@ class FontBuilder {
         font_.cutShort = index;
     }
 
+    // Adds a note for the import to say when it succeeds.
+    void note(std::string text) {
+        font_.notes.push_back(std::move(text));
+    }
+
     // Room for glyphs and codePoints more, where a reader knows how many may come.
     void reserve(std::size_t glyphs, std::size_t codePoints);
 

@@ -34,6 +34,8 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
         return result;
     }
 
+    for (std::string& note : font.notes)
+        result.diagnostics.push_back(aboutFile(std::move(note)));
     // The columns go before the fit is judged, so that the glyphs they move may fit.
     if (std::optional<std::string> columns = options.crop ? cropColumns(font) : std::nullopt)
         result.diagnostics.push_back(aboutFile(*columns));

@@ -8,6 +8,7 @@
 #include "bdf_reader.h"
 #include "glyph_map.h"
 #include "gzip_input.h"
+#include "png_reader.h"
 #include "psf_reader.h"
 #include "table_reader.h"
 
@@ -28,6 +29,8 @@ constexpr Format formats[] = {
     {looksLikeBdf, readBdf},
     {looksLikePsf, readPsf},
     {looksLikeTable, readTable},
+    {looksLikePng, readPng},
+    {looksLikeOtherImage, refuseOtherImage},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "code_list.h"
 #include "command_line.h"
@@ -16,6 +17,7 @@
 #include "import_text.h"
 #include "output_file.h"
 #include "provenance.h"
+#include "sheet_options.h"
 #include "size_choice.h"
 #include "text_helpers.h"
 #include "whole_input.h"
@@ -105,8 +107,36 @@ struct Arguments {
     bool list = false;
     bool sizes = false;
     bool mapped = false;          // by --map or --map-file
+    bool laidOut = false;         // a sheet's layout given beyond --cell
     const char* output = nullptr; // standard output
 };
+
+// A row of the sheet's layout that reads its value with read into options, and otherwise
+// says "bad WHAT 'value': " and the hint; the usage shows it where usage says, a mode's
+// line with the options that it takes.
+fonttab::Option sheetOption(const char* name, const char* valueName, const char* help,
+                            Arguments& arguments, const char* what, const char* hint,
+                            bool (*read)(const char* value, fonttab::SheetOptions& sheet),
+                            fonttab::InUsage usage, std::vector<std::string_view> takes = {}) {
+    return {name,
+            0,
+            valueName,
+            help,
+            [&arguments, name, what, hint, read](const char* value, const char* program) {
+                if (!read(value, arguments.options.sheet)) {
+                    fonttab::complain(program, "bad %s %s: %s", what,
+                                      fonttab::excerpt(value).c_str(), hint);
+                    return fonttab::Parsed::usageError;
+                }
+                arguments.laidOut = arguments.laidOut || std::strcmp(name, "cell") != 0;
+                return fonttab::Parsed::more;
+            },
+            usage,
+            std::move(takes)};
+}
+
+// The largest scale, origin and gap: an image is at most this many pixels each way.
+constexpr unsigned sheetPixels = 65535;
 
 // The command line's grammar, whose options set arguments; a map file is read as its
 // option comes, and a wrong pair in it, or in --map, is said without the usage after it.
@@ -115,10 +145,11 @@ fonttab::Grammar grammar(Arguments& arguments) {
     fonttab::ImportOptions& options = arguments.options;
     return {
         program,
-        "Reads the font FONT (BDF, PSF, a font table in C as fonttab writes it, or any that\n"
-        "FreeType reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF), gzip-compressed or not\n"
-        "(- is standard input), and writes a font description for fonttab to standard output: a\n"
-        "block for each glyph from 0x01 to 0x7f, seven columns wide and as high as the font.\n"
+        "Reads the font FONT (BDF, PSF, a font table in C as fonttab writes it, a PNG glyph\n"
+        "sheet, or any that FreeType reads: PCF, OpenType bitmap, TrueType, OpenType, WOFF),\n"
+        "gzip-compressed or not (- is standard input), and writes a font description for fonttab\n"
+        "to standard output: a block for each glyph from 0x01 to 0x7f, seven columns wide and as\n"
+        "high as the font. A sheet that fonttab-sheet drew needs no --cell.\n"
         "\n",
         19,
         FONTTAB_VERSION,
@@ -183,6 +214,68 @@ fonttab::Grammar grammar(Arguments& arguments) {
                                 "glyphs taken fit, instead of importing it",
                                 arguments.sizes,
                                 {"--crop", "--codes", "--map", "--map-file", "--table", "-o"}),
+            sheetOption("cell", "WxH",
+                        "read a PNG glyph sheet of cells of W by H font pixels, each 1 to\n"
+                        "255, rather than one that fonttab-sheet drew",
+                        arguments, "cell size", "give WxH, font pixels each way, 1 to 255",
+                        [](const char* v, fonttab::SheetOptions& s) {
+                            return fonttab::parseDecimalPair(v, 'x', 1, 255, s.cellWidth,
+                                                             s.cellHeight);
+                        },
+                        fonttab::InUsage::mode,
+                        {"--scale", "--first", "--columns", "--origin", "--gap", "--invert",
+                         "--clip", "--crop", "--codes", "-o"}),
+            sheetOption(
+                "scale", "N", "of a sheet: image pixels a side of a font pixel, 1 by default",
+                arguments, "scale", "give image pixels, 1 to 65535",
+                [](const char* v, fonttab::SheetOptions& s) {
+                    int n = 0;
+                    bool ok = fonttab::parseDecimal(v, 1, sheetPixels, n);
+                    s.scale = ok ? static_cast<unsigned>(n) : s.scale;
+                    return ok;
+                },
+                fonttab::InUsage::none),
+            sheetOption(
+                "first", "CODE", "of a sheet: the code of the top left cell, 0x20 by default",
+                arguments, "code", "give a code from 0x00 to 0x7f (0x20, 32 or A)",
+                [](const char* v, fonttab::SheetOptions& s) {
+                    return fonttab::parseSheetCode(v, s.first);
+                },
+                fonttab::InUsage::none),
+            sheetOption(
+                "columns", "N", "of a sheet: cells a row, by default as many as its width holds",
+                arguments, "columns", "give cells, 1 to 128",
+                [](const char* v, fonttab::SheetOptions& s) {
+                    int n = 0;
+                    bool ok = fonttab::parseDecimal(v, 1, 128, n);
+                    s.columns = ok ? static_cast<unsigned>(n) : s.columns;
+                    return ok;
+                },
+                fonttab::InUsage::none),
+            sheetOption(
+                "origin", "X,Y",
+                "of a sheet: image pixels left of and above the first cell, 0,0\n"
+                "by default",
+                arguments, "origin", "give X,Y in image pixels, 0 to 65535",
+                [](const char* v, fonttab::SheetOptions& s) {
+                    return fonttab::parseDecimalPair(v, ',', 0, sheetPixels, s.originX, s.originY);
+                },
+                fonttab::InUsage::none),
+            sheetOption(
+                "gap", "X,Y", "of a sheet: image pixels between two cells each way, 0,0 by default",
+                arguments, "gap", "give X,Y in image pixels, 0 to 65535",
+                [](const char* v, fonttab::SheetOptions& s) {
+                    return fonttab::parseDecimalPair(v, ',', 0, sheetPixels, s.gapX, s.gapY);
+                },
+                fonttab::InUsage::none),
+            {"invert", 0, nullptr,
+             "of a sheet: its glyphs are light on dark, or its clear pixels opaque",
+             [&arguments](const char*, const char*) {
+                 arguments.options.sheet.invert = true;
+                 arguments.laidOut = true;
+                 return Parsed::more;
+             },
+             fonttab::InUsage::none},
             fonttab::outputOption(
                 "write to FILE, which appears only when whole, not standard output",
                 arguments.output),
@@ -205,6 +298,11 @@ int main(int argc, char* argv[]) try {
         (options.clip || arguments.mapped || options.codes || options.crop || arguments.sizes)) {
         fonttab::complain(program, "--list shows the font as it is, without --clip, --crop, "
                                    "--codes, --sizes or a map");
+        return fonttab::usageError(rules);
+    }
+    if (arguments.laidOut && options.sheet.cellWidth == 0) {
+        fonttab::complain(program, "--scale, --first, --columns, --origin, --gap and --invert "
+                                   "lay out a sheet of the cells that --cell gives");
         return fonttab::usageError(rules);
     }
     if (arguments.sizes && (options.clip || options.pixelSize != 0)) {

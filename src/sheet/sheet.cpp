@@ -196,11 +196,46 @@ void drawRow(void* context, std::size_t y, std::uint8_t* row) {
 
 } // namespace
 
+std::string sheetHint(std::uint8_t pixelHeight, int scale, std::size_t textLength) {
+    return "rows " + std::to_string(pixelHeight) + " scale " + std::to_string(scale) + " text " +
+           std::to_string(textLength);
+}
+
+bool readSheetHint(std::string_view text, unsigned& pixelHeight, int& scale,
+                   std::size_t& textLength) {
+    unsigned rows = 0;
+    int scaleRead = 0;
+    std::size_t length = 0;
+    // Each word and number in turn; a number of leading zeros or a sign is not the writer's.
+    auto number = [&text](std::string_view word, auto& value) {
+        if (text.substr(0, word.size()) != word)
+            return false;
+        text.remove_prefix(word.size());
+        if (text.empty() || text[0] < '0' || text[0] > '9')
+            return false;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || (text[0] == '0' && end - text.data() > 1))
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+        return true;
+    };
+    if (!number("rows ", rows) || !number(" scale ", scaleRead) || !number(" text ", length) ||
+        !text.empty() || rows > 255)
+        return false;
+    pixelHeight = rows;
+    scale = scaleRead;
+    textLength = length;
+    return true;
+}
+
 bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
                    const LabelFont& labels, std::string& reason, std::string_view text) {
     Sheet sheet{glyphs, layout, labels, text};
+    std::string hint = sheetHint(glyphs.pixelHeight, layout.scale, layout.textLength);
+    PngText chunk{sheetHintKeyword, hint.c_str()};
     return writeGreyPng(out, static_cast<std::uint32_t>(layout.width),
-                        static_cast<std::uint32_t>(layout.height), drawRow, &sheet, reason);
+                        static_cast<std::uint32_t>(layout.height), drawRow, &sheet, reason,
+                        layout.grid ? &chunk : nullptr);
 }
 
 } // namespace fonttab

@@ -71,8 +71,22 @@ void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout,
                   const LabelFont& labels, std::size_t y, std::uint8_t* row,
                   std::string_view text = {});
 
-// Writes the sheet of glyphs, with its text, to out as an 8-bit grey PNG; false with the
-// reason after a failure. out is not flushed.
+// The keyword of the text chunk in which a sheet says what its pixels alone may not: the
+// rows of its glyphs (a cell is never lower than a label, so a low font's cell does not
+// give them), its scale and the codes of its line of text, as "rows 5 scale 1 text 0".
+inline constexpr char sheetHintKeyword[] = "fonttab-sheet";
+
+// The text of that chunk for a sheet of glyphs of pixelHeight rows at scale, with
+// textLength codes of text.
+std::string sheetHint(std::uint8_t pixelHeight, int scale, std::size_t textLength);
+
+// Reads the text of that chunk; false, and nothing set, for text of any other form.
+bool readSheetHint(std::string_view text, unsigned& pixelHeight, int& scale,
+                   std::size_t& textLength);
+
+// Writes the sheet of glyphs, with its text, to out as an 8-bit grey PNG that carries the
+// chunk above, but for a line of text alone; false with the reason after a failure. out is
+// not flushed.
 bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
                    const LabelFont& labels, std::string& reason, std::string_view text = {});
 

@@ -29,6 +29,7 @@ for want in "fonttab-import left out: .*zlib not found (Debian: zlib1g-dev)" \
     "fonttab-import left out: .*FreeType not found (Debian: libfreetype-dev)" \
     "fonttab-sheet left out: .*libpng not found (Debian: libpng-dev)" \
     "fonttab-import left out: .*libunistring not found (Debian: libunistring-dev)" \
+    "fonttab-import left out: .*libpng not found (Debian: libpng-dev)" \
     "fonttab-edit left out: .*libmicrohttpd not found (Debian: libmicrohttpd-dev)" \
     "fonttab-edit left out: .*nlohmann-json not found (Debian: nlohmann-json3-dev)" \
     "the unit tests left out: GoogleTest not found (Debian: libgtest-dev"; do

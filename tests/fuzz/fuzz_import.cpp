@@ -6,7 +6,9 @@
 // imports back to the same description; --clip only ever turns a failure into a success;
 // --list reads every font that --clip imports and no other; a map's description holds as
 // any does; --crop keeps every glyph's ink and drops only rows and columns that all glyphs
-// leave blank; --codes of every code changes nothing.
+// leave blank; --codes of every code changes nothing. A PNG is also read as a sheet laid out
+// by options, as the sheets of the import's fixtures are, with and without --invert, to the
+// same rules.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "captured.h"
 #include "font_table.h"
 #include "import/font_import.h"
+#include "import/png_reader.h"
 #include "text_helpers.h"
 
 namespace {
@@ -180,10 +183,41 @@ fonttab::ImportOptions options(bool clip, unsigned pixelSize, const fonttab::Gly
     return o;
 }
 
+// Reads the PNG in bytes as a sheet of cells of 5 by 6 font pixels at scale 2 from 'A',
+// within a margin and grid lines of one pixel, and as one of 7 by 8 at scale 1 from 0x00.
+void checkSheets(std::string_view bytes) {
+    fonttab::SheetOptions framed;
+    framed.cellWidth = 5;
+    framed.cellHeight = 6;
+    framed.scale = 2;
+    framed.first = 'A';
+    framed.originX = framed.originY = framed.gapX = framed.gapY = 1;
+    fonttab::SheetOptions plain;
+    plain.cellWidth = 7;
+    plain.cellHeight = 8;
+    plain.first = 0;
+    for (fonttab::SheetOptions sheet : {framed, plain})
+        for (bool invert : {false, true}) {
+            sheet.invert = invert;
+            fonttab::ImportOptions o = options(true, 0);
+            o.sheet = sheet;
+            fonttab::ImportResult r = fonttab::importFont(std::string(bytes), o);
+            check(r);
+            o.crop = true;
+            fonttab::ImportResult cropped = fonttab::importFont(std::string(bytes), o);
+            check(cropped);
+            if (cropped.ok != r.ok ||
+                (r.ok && inkedBlocks(cropped.description) != inkedBlocks(r.description)))
+                fail("--crop changes a sheet's glyph's ink or what imports", cropped);
+        }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (fonttab::looksLikePng(bytes))
+        checkSheets(bytes);
     // Without a size, which an outline font refuses, and with one, which renders it.
     for (unsigned pixelSize : {0u, 16u}) {
         fonttab::ImportResult plain =

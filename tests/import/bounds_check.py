@@ -79,7 +79,10 @@ def main():
          "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n"
          "       fonttab-import --list [--size PX] [-o FILE] FONT\n"
          "       fonttab-import --sizes [--crop] [--codes LIST] [--map CODE=U+XXXX,...]\n"
-         "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n"),
+         "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n"
+         "       fonttab-import --cell WxH [--scale N] [--first CODE] [--columns N] [--origin X,Y]\n"
+         "                      [--gap X,Y] [--invert] [--clip] [--crop] [--codes LIST] [-o FILE]\n"
+         "                      FONT\n"),
         ("a 100 KB name under --table is cut",
          {"t.inc": "uint8_t t[128][1] = {{0}};\n"}, None, ["--table", long_name, "t.inc"], 1, "",
          "fonttab-import: t.inc: no table named '" + "m" * 40 +

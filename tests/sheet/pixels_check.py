@@ -2,7 +2,7 @@
 """Decodes fonttab-sheet's PNGs with Pillow and checks their pixels against the layout of
 the manual page, from descriptions read here independently of the program.
 
-For each description and scale: the image's size, mode and chunks; every pixel of the
+For each description and scale: the image's size, mode, chunks and text chunk; every pixel of the
 margins, which hold the labels drawn in the sample font and nothing else; and every pixel
 of a few cells and of the grid lines around them.
 
@@ -43,13 +43,14 @@ def read_description(path):
     return height, glyphs
 
 
-def chunk_types(png):
-    types, at = [], 8
+def chunks(png):
+    """Each chunk's type and data, in order."""
+    found, at = [], 8
     while at < len(png):
         length, kind = struct.unpack(">I4s", png[at : at + 8])
-        types.append(kind.decode())
+        found.append((kind.decode(), png[at + 8 : at + 8 + length]))
         at += 12 + length
-    return types
+    return found
 
 
 class Sheet:
@@ -99,8 +100,14 @@ def check(sheet, font, png, cells, what):
 
     if sheet.image.mode != "L" or sheet.image.size != sheet.size:
         return [f"{what}: {sheet.image.mode} {sheet.image.size}, not L {sheet.size}"]
-    if chunk_types(png) != ["IHDR"] + ["IDAT"] * (len(chunk_types(png)) - 2) + ["IEND"]:
-        problems.append(f"{what}: chunks {chunk_types(png)}")
+    # The header, the text chunk that says the glyphs' rows, the scale and the text's codes
+    # (none here), the pixels and the end.
+    types = [kind for kind, _ in chunks(png)]
+    hint = f"fonttab-sheet\0rows {sheet.height} scale {sheet.n} text 0".encode()
+    if types != ["IHDR", "tEXt"] + ["IDAT"] * (len(types) - 3) + ["IEND"]:
+        problems.append(f"{what}: chunks {types}")
+    elif chunks(png)[1][1] != hint:
+        problems.append(f"{what}: text chunk {chunks(png)[1][1]!r}, not {hint!r}")
     width, height = sheet.size
     grid_right = sheet.grid_left + 16 * (sheet.cell_w + 1)
     grid_bottom = sheet.grid_top + 8 * (sheet.cell_h + 1)

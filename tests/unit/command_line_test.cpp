@@ -47,7 +47,7 @@ fonttab::Grammar grammar(Settings& settings) {
 
 const char usage[] = "usage: prog [--port N] [--size PX] [--clip] [--text TEXT [--text-only]] "
                      "[-o FILE] FILE\n"
-                     "       prog --list [--size PX] [-o FILE] FILE\n";
+                     "       prog --list [-o FILE] [--size PX] FILE\n";
 
 // argv for args, after the program's name; the strings stay in args.
 std::vector<char*> argvOf(std::vector<std::string>& args) {
@@ -160,9 +160,9 @@ TEST(CommandLine, ReadsEachProgramsGrammar) {
 }
 
 // The usage from the rows: the first line with every option but --help and --version, an
-// option that needs another inside its brackets, a line for each mode with the options it
-// takes in the order of the rows; lines of up to 90 columns, wrapped under the first
-// option.
+// option that needs another inside its brackets, a line for each mode, with its value, and
+// the options it takes in the order it names them; lines of up to 90 columns, wrapped under
+// the first option.
 TEST(CommandLine, MakesTheUsageFromTheRows) {
     Settings settings;
     EXPECT_EQ(fonttab::usageText(grammar(settings)), usage);
@@ -186,14 +186,17 @@ TEST(CommandLine, MakesTheUsageFromTheRows) {
                               fonttab::modeOption("mode", "help", flag,
                                                   {"--fourth-option-of-all", "--first-option",
                                                    "--thirds", "--second-option"}),
-                              fonttab::versionOption("help")}};
+                              row("cell", "WxH"), fonttab::versionOption("help")}};
+    wide.options[5].usage = fonttab::InUsage::mode;
+    wide.options[5].takes = {"--thirds"};
     EXPECT_EQ(fonttab::usageText(wide),
               // 90 columns
               "usage: a-program [--first-option NUMBER] [--second-option CODE=U+XXXX,...] "
               "[--thirds NAME]\n"
               "                 [--fourth-option-of-all FILE] FONT\n"
-              "       a-program --mode [--first-option NUMBER] [--second-option CODE=U+XXXX,...]\n"
-              "                 [--thirds NAME] [--fourth-option-of-all FILE] FONT\n");
+              "       a-program --mode [--fourth-option-of-all FILE] [--first-option NUMBER]\n"
+              "                 [--thirds NAME] [--second-option CODE=U+XXXX,...] FONT\n"
+              "       a-program --cell WxH [--thirds NAME] FONT\n");
 }
 
 // "-" is standard input, named so in messages; any other operand a file, opened to read.
