@@ -28,10 +28,6 @@ std::int64_t fontHeight(const BitmapFont& font) {
 
 } // namespace
 
-bool describable(unsigned code) {
-    return code >= 0x01 && code < tableCodes && code != '\n' && code != '\r';
-}
-
 bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
     span.left = span.top = INT64_MAX;
     span.right = span.bottom = INT64_MIN;
@@ -121,22 +117,12 @@ std::string writeDescription(const BitmapFont& font) {
     return text;
 }
 
-std::string codeHex(unsigned code) {
-    return hexText(code, 2);
-}
-
 std::string descriptionRow(unsigned bits) {
     std::string row(cellWidth, '.');
     for (std::size_t column = 0; column < row.size(); ++column)
         if (bits >> column & 1)
             row[column] = '#';
     return row;
-}
-
-std::string codeName(unsigned code) {
-    if (code >= 0x20 && code < 0x7f)
-        return codeHex(code) + " '" + static_cast<char>(code) + "'";
-    return codeHex(code) + " ^" + static_cast<char>(code ^ 0x40);
 }
 
 } // namespace fonttab

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "table_codes.h"
 #include "text_helpers.h"
 
 namespace fonttab {
@@ -46,11 +47,11 @@ bool readGlyphBlock(Input& f, const char* name, std::uint64_t& lineNum, std::uin
 // The glyphs of a description as the reading reports them, held whole: a consumer for
 // readDescription, about 32 KiB.
 struct DescriptionGlyphs {
-    std::uint8_t pixelHeight = 0;     // 0 while no height line has been read
-    bool present[128] = {};           // the code has a glyph block
-    std::uint8_t rows[128][255] = {}; // rows not read stay 0, as in the table
-    std::uint8_t code = 0;            // the block being read
-    std::uint8_t rowsRead = 0;        // and its rows so far
+    std::uint8_t pixelHeight = 0;                      // 0 while no height line has been read
+    bool present[tableCodes] = {};                     // the code has a glyph block
+    std::uint8_t rows[tableCodes][maxFontHeight] = {}; // rows not read stay 0, as in the table
+    std::uint8_t code = 0;                             // the block being read
+    std::uint8_t rowsRead = 0;                         // and its rows so far
 
     void begin(std::uint8_t height) {
         pixelHeight = height;
@@ -132,11 +133,11 @@ constexpr std::array<CodeText<Size>, N> codeTexts(std::string_view before, bool 
 }
 
 // A row value, the empty entry of a code without a glyph, and the comment over a glyph.
-inline constexpr auto rowTexts = codeTexts<128, 8>("", false, "\t0x", ",\n");
+inline constexpr auto rowTexts = codeTexts<tableCodes, 8>("", false, "\t0x", ",\n");
 inline constexpr auto emptyTexts =
-    codeTexts<128, 32>("", false, "    /* ASCII code 0x", " */ {0},\n");
+    codeTexts<tableCodes, 32>("", false, "    /* ASCII code 0x", " */ {0},\n");
 inline constexpr auto charTexts =
-    codeTexts<128, 40>("    /* Char '", true, "', ASCII code 0x", " */\n");
+    codeTexts<tableCodes, 40>("    /* Char '", true, "', ASCII code 0x", " */\n");
 
 // Writes the table's first lines, with the array name that path gives.
 void beginTable(Output& out, const char* path, std::uint8_t pixelHeight);
@@ -242,7 +243,7 @@ template <class Consumer> bool readDescription(Input& in, const char* name, Cons
         auto asciiCode = static_cast<std::uint8_t>(line[0]);
         if (in.length != 1)
             ok = detail::reportLength(in.output, lineNum, line, in.length);
-        else if (asciiCode > 0x7f)
+        else if (asciiCode >= tableCodes)
             ok = detail::reportRange(in.output, lineNum, line, asciiCode);
         else if (asciiCode <= prevAsciiCode)
             ok = detail::reportOrder(in.output, lineNum, line, asciiCode, prevAsciiCode);

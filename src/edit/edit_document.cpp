@@ -70,7 +70,7 @@ std::string_view withoutEnd(std::string_view bytes) {
 }
 
 // The rows a block seems to have when the height line gives none: the lines between the
-// first two character lines, or the sample font's 8.
+// first two character lines, or the default height.
 std::uint8_t guessHeight(const std::vector<Line>& lines) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         auto first = charLineCode(lines[i], 0);
@@ -78,10 +78,10 @@ std::uint8_t guessHeight(const std::vector<Line>& lines) {
             continue;
         for (std::size_t j = i + 1; j < lines.size() && j - i - 1 <= 255; ++j)
             if (charLineCode(lines[j], *first))
-                return j - i - 1 == 0 ? 8 : static_cast<std::uint8_t>(j - i - 1);
+                return j - i - 1 == 0 ? defaultHeight : static_cast<std::uint8_t>(j - i - 1);
         break;
     }
-    return 8;
+    return defaultHeight;
 }
 
 } // namespace
@@ -337,7 +337,7 @@ std::string bytesFromJson(const std::string& text) {
     return bytes;
 }
 
-bool smallNumber(const json& value, unsigned most) {
+bool smallNumber(const json& value, std::uint64_t most) {
     return value.is_number_unsigned() && value.get<std::uint64_t>() <= most;
 }
 
@@ -372,8 +372,8 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
     doc = Document{};
     doc.empty = false;
     auto height = font.is_object() ? font.find("height") : font.end();
-    if (!font.is_object() || height == font.end() || !smallNumber(*height, 255)) {
-        reason = "the font needs a height from 0 to 255";
+    if (!font.is_object() || height == font.end() || !smallNumber(*height, maxFontHeight)) {
+        reason = "the font needs a height from 0 to " + std::to_string(maxFontHeight);
         return false;
     }
     doc.height = height->get<std::uint8_t>();
@@ -394,8 +394,8 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
     std::array<bool, 128> seen{};
     for (const json& glyph : *list) {
         auto code = glyph.is_object() ? glyph.find("code") : glyph.end();
-        if (!glyph.is_object() || code == glyph.end() || !smallNumber(*code, 127)) {
-            reason = "a glyph needs a code from 0 to 127";
+        if (!glyph.is_object() || code == glyph.end() || !smallNumber(*code, tableCodes - 1)) {
+            reason = "a glyph needs a code from 0 to " + std::to_string(tableCodes - 1);
             return false;
         }
         // The description would have no place for such a glyph: refused, not lost.
@@ -411,8 +411,10 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
         }
         seen[g.code] = true;
         auto rows = glyph.find("rows");
-        if (rows == glyph.end() || !rows->is_array() || rows->size() > 255) {
-            reason = "glyph " + codeHex(g.code) + " needs a list of at most 255 rows";
+        if (rows == glyph.end() || !rows->is_array() ||
+            rows->size() > static_cast<std::size_t>(maxFontHeight)) {
+            reason = "glyph " + codeHex(g.code) + " needs a list of at most " +
+                     std::to_string(maxFontHeight) + " rows";
             return false;
         }
         for (const json& value : *rows) {
@@ -442,7 +444,7 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
         for (const json& t : *texts) {
             auto after = t.is_object() ? t.find("after") : t.end();
             auto lines = t.is_object() ? t.find("text") : t.end();
-            if (!t.is_object() || after == t.end() || !smallNumber(*after, 127) ||
+            if (!t.is_object() || after == t.end() || !smallNumber(*after, tableCodes - 1) ||
                 lines == t.end() || !lines->is_string()) {
                 reason = "a text needs the code it follows, 0 to 127, and its lines";
                 return false;

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "table_codes.h"
+
 namespace fonttab {
 
 // One row line of a glyph block: a row that the page draws, a line that is no row (kept as
@@ -39,14 +41,14 @@ struct DocumentText {
 };
 
 struct Document {
-    bool empty = true;                 // the file has no line at all
-    std::string heightLine;            // its first line, without its line end
-    std::uint8_t height = 8;           // what the page draws: the height line's, or a guess
-    bool heightRead = false;           // fonttab reads a height from heightLine
-    std::vector<DocumentGlyph> glyphs; // by ascending code, each code once
-    std::vector<DocumentText> texts;   // in the order of the file
-    std::string lineEnd = "\n";        // the file's own, for the lines written anew
-    std::string heightEnd;             // the height line's end as loaded
+    bool empty = true;                   // the file has no line at all
+    std::string heightLine;              // its first line, without its line end
+    std::uint8_t height = defaultHeight; // what the page draws: the height line's, or a guess
+    bool heightRead = false;             // fonttab reads a height from heightLine
+    std::vector<DocumentGlyph> glyphs;   // by ascending code, each code once
+    std::vector<DocumentText> texts;     // in the order of the file
+    std::string lineEnd = "\n";          // the file's own, for the lines written anew
+    std::string heightEnd;               // the height line's end as loaded
 };
 
 // Reads text into the document that keeps all of it: composing it again gives text.

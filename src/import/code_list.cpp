@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "description_writer.h"
 #include "diagnostic.h"
 #include "import_text.h"
+#include "table_codes.h"
 
 namespace fonttab {
 

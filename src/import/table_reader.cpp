@@ -9,6 +9,7 @@
 
 #include "description_writer.h"
 #include "import_text.h"
+#include "table_codes.h"
 
 namespace fonttab {
 
@@ -187,8 +188,8 @@ std::optional<unsigned> characterLiteral(std::string_view& s) {
     };
     static constexpr std::string_view simple = "\\'\"?abfnrtv";
     static constexpr std::string_view simpleCodes = "\\'\"?\a\b\f\n\r\t\v";
-    if (body.size() == 2 && body[0] == '^' && body[1] >= 0x3f && body[1] <= 0x5f)
-        code = static_cast<unsigned>(body[1] ^ 0x40);
+    if (body.size() == 2 && body[0] == '^')
+        code = caretCode(body[1]);
     else if (body.size() > 2 && body.substr(0, 2) == "\\x")
         code = number(body.substr(2), 16);
     else if (body.size() >= 2 && body.size() <= 4 && body[0] == '\\' && body[1] >= '0' &&
@@ -269,8 +270,7 @@ bool Parser::charComment(const Token& comment) {
                                       ", above 0x7f");
     if (*code != *shown)
         return fail(comment.line, "a Char comment for " + codeName(static_cast<unsigned>(*code)) +
-                                      " that shows the character " +
-                                      (*shown < tableCodes ? codeName(*shown) : codeHex(*shown)));
+                                      " that shows the character " + codeName(*shown));
     if (pending)
         return fail(comment.line, "a second Char comment before one entry, after the one of line " +
                                       std::to_string(pending->line));
