@@ -183,21 +183,26 @@ void getFont(EditSession& session, EditReply& reply) {
     std::string reason;
     if (!loadSession(session, reason))
         return sendError(reply, 500, session.path + ": " + reason);
-    // A new font has the sample font's height, and no glyphs yet.
-    std::string description = session.exists ? session.bytes : "8\n";
+    // A new font has the default height, and no glyphs yet.
+    std::string description = session.exists ? session.bytes : std::to_string(defaultHeight) + "\n";
     auto rendering = std::make_unique<Rendering>();
     if (!renderDescription(description, session.path.c_str(), *rendering))
         return sendError(reply, 500, std::strerror(errno));
-    json describable = json::array();
-    for (unsigned code = 0; code < tableCodes; ++code)
+    // The page names codes, and knows which a description holds, as the program does.
+    json describable = json::array(), names = json::array();
+    for (unsigned code = 0; code < tableCodes; ++code) {
         if (fonttab::describable(code))
             describable.push_back(code);
+        names.push_back(codeName(code));
+    }
     json body = renderingJson(*rendering);
     body["font"] = documentToJson(session.loaded);
     body["path"] = session.path;
     body["exists"] = session.exists;
     body["revision"] = session.revision;
     body["describable"] = std::move(describable);
+    body["codeNames"] = std::move(names);
+    body["maxHeight"] = maxFontHeight;
     sendJson(reply, 200, body);
 }
 

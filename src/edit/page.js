@@ -2,7 +2,7 @@
 // shows the table and the diagnostics that fonttab's own code makes of it.
 "use strict";
 
-const maxRows = 255; // the rows a glyph keeps, whatever the height
+let maxRows = 0; // the rows a glyph keeps, whatever the height: the program's limit
 const font = {
   height: 0,
   heightLine: "", // the file's first line, written back while the height stays its own
@@ -12,6 +12,7 @@ const font = {
   texts: [], // { after: code, text, line }: lines where no glyph block can begin
 };
 let describable = new Set();
+let codeNames = []; // each code's name, as the program's messages give it
 let path = "";
 let revision = 0;
 let selected = 0x41;
@@ -27,9 +28,7 @@ function hex(code) {
 }
 
 function codeName(code) {
-  if (code >= 0x20 && code < 0x7f) return `${hex(code)} '${String.fromCharCode(code)}'`;
-  if (code === 0x7f) return `${hex(code)} ^?`;
-  return `${hex(code)} ^${String.fromCharCode(code ^ 0x40)}`;
+  return codeNames[code];
 }
 
 // A row's text that the page can draw: seven of "#", ".", "1" and "0".
@@ -394,7 +393,7 @@ function drawGrid() {
   $("remove").disabled = !present;
   for (const tool of tools) $(tool.id).disabled = tool.id === "paste" ? !clipboard || !canHold : !present;
   $("glyph-note").textContent = !canHold
-    ? `A description cannot hold a glyph for ${hex(selected)}.`
+    ? `A description cannot hold a glyph for ${codeName(selected)}.`
     : present && faulty(glyph)
       ? "fonttab cannot read the rows given as text: mend each as 7 of # and ."
       : present
@@ -804,6 +803,8 @@ async function load() {
   path = json.path;
   revision = json.revision;
   describable = new Set(json.describable);
+  codeNames = json.codeNames;
+  maxRows = json.maxHeight;
   setFont(json.font);
   if (!json.exists) font.heightLine = String(font.height);
   loadDiagnostics = json.diagnostics;
