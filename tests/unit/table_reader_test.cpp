@@ -134,6 +134,12 @@ const GoodCase goodCases[] = {
      "",
      1,
      {{1, {1}}, {2, {2}}, {3, {3}}, {9, {9}}, {0x27, {0x27}}, {0x5e, {0x5e}}}},
+    {"the caret name of 0x7f, '^?', beside its octal escape in the comment of 0x7e",
+     "uint8_t f[128][1] = {" + emptyEntries(0x7e) + " /* Char '\\176', ASCII code 0x7e */ {1}, " +
+         "/* Char '^?', ASCII code 0x7f */ {2}};",
+     "",
+     1,
+     {{0x7e, {1}}, {0x7f, {2}}}},
     {"--table picks the first table by its name", twoTables, "a", 1, {{1, {1}}}},
     {"--table picks the second table by its name", twoTables, "b", 1, {{1, {2}}}},
 };
@@ -247,6 +253,11 @@ const BadCase badCases[] = {
      "code 0x1'"},
     {head + "/* Char '\\x02', ASCII code 0x1 */ {1, 2}};", "",
      "p: f:3: a Char comment for 0x01 ^A that shows the character 0x02 ^B"},
+    // An escape is a byte to 0xff, which may show no code of the table.
+    {head + "/* Char '\\x80', ASCII code 0x1 */ {1, 2}};", "",
+     "p: f:3: a Char comment for 0x01 ^A that shows the character 0x80"},
+    {head + "/* Char '\\377', ASCII code 0x1 */ {1, 2}};", "",
+     "p: f:3: a Char comment for 0x01 ^A that shows the character 0xff"},
     {head + charComment(2) + "\n{1, 2}};", "",
      "p: f:3: the Char comment for 0x02 ^B stands at the entry for 0x01 ^A"},
     {head + "/* Char 'A', ASCII code 0x42 */ {1, 2}};", "",
