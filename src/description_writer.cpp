@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "row_bits.h"
 #include "text_helpers.h"
 
 namespace fonttab {
@@ -119,8 +120,8 @@ std::string writeDescription(const BitmapFont& font) {
 
 std::string descriptionRow(unsigned bits) {
     std::string row(cellWidth, '.');
-    for (std::size_t column = 0; column < row.size(); ++column)
-        if (bits >> column & 1)
+    for (unsigned column = 0; column < cellWidth; ++column)
+        if (rowPixel(bits, column))
             row[column] = '#';
     return row;
 }

@@ -31,11 +31,24 @@ function codeName(code) {
   return codeNames[code];
 }
 
+// A row of pixels as the program's rows hold it: bit k is the pixel in column k, column 0
+// the leftmost. These alone know it.
+const rowPixel = (bits, column) => (bits >> column & 1) === 1;
+const withPixel = (bits, column, on) => (on ? bits | 1 << column : bits & ~(1 << column));
+// The row with its pixels moved by columns, to the right where positive; pixels moved out of
+// the seven columns go.
+const shiftedRow = (bits, columns) => (columns >= 0 ? bits << columns & 0x7f : bits >> -columns);
+const mirroredRow = (bits) => {
+  let out = 0;
+  for (let x = 0; x < 7; ++x) out = withPixel(out, 6 - x, rowPixel(bits, x));
+  return out;
+};
+
 // A row's text that the page can draw: seven of "#", ".", "1" and "0".
 function rowFromText(text) {
   if (text === null || !/^[#.10]{7}$/.test(text)) return null;
   let bits = 0;
-  for (let x = 0; x < 7; ++x) if (text[x] === "#" || text[x] === "1") bits |= 1 << x;
+  for (let x = 0; x < 7; ++x) bits = withPixel(bits, x, text[x] === "#" || text[x] === "1");
   return bits;
 }
 
@@ -251,7 +264,7 @@ function drawGlyphImage(image, left, top, code) {
   const glyph = font.glyphs.get(code);
   for (let y = 0; y < font.height; ++y)
     for (let x = 0; x < 7; ++x) {
-      const level = !glyph || glyph.texts.has(y) ? 200 : glyph.rows[y] >> x & 1 ? 0 : 255;
+      const level = !glyph || glyph.texts.has(y) ? 200 : rowPixel(glyph.rows[y], x) ? 0 : 255;
       const i = ((top + y) * image.width + left + x) * 4;
       image.data[i] = image.data[i + 1] = image.data[i + 2] = level;
       image.data[i + 3] = 255;
@@ -368,7 +381,7 @@ function drawPixel(row, column) {
   const glyph = font.glyphs.get(selected);
   const div = gridCell(row, column);
   if (!div || div.tagName === "INPUT") return;
-  div.classList.toggle("on", !!glyph && (glyph.rows[row] >> column & 1) === 1);
+  div.classList.toggle("on", !!glyph && rowPixel(glyph.rows[row], column));
   div.classList.toggle("cursor", row === cursor.row && column === cursor.column);
 }
 
@@ -384,7 +397,7 @@ function drawGrid() {
       continue;
     }
     const row = Number(div.dataset.row), column = Number(div.dataset.column);
-    div.classList.toggle("on", present && (glyph.rows[row] >> column & 1) === 1);
+    div.classList.toggle("on", present && rowPixel(glyph.rows[row], column));
     div.classList.toggle("cursor", row === cursor.row && column === cursor.column);
   }
   $("selected").textContent = `Glyph ${codeName(selected)}`;
@@ -424,7 +437,7 @@ function setPixel(row, column, on) {
     drawGrid();
   }
   if (glyph.texts.has(row)) return;
-  const value = on ? glyph.rows[row] | 1 << column : glyph.rows[row] & ~(1 << column);
+  const value = withPixel(glyph.rows[row], column, on);
   if (value === glyph.rows[row]) return;
   glyph.rows[row] = value;
   drawPixel(row, column);
@@ -446,7 +459,7 @@ function wireGrid() {
     const at = pixelAt(event);
     if (!at || event.button !== 0) return;
     const glyph = font.glyphs.get(selected);
-    painting = !(glyph && glyph.rows[at.row] >> at.column & 1);
+    painting = !(glyph && rowPixel(glyph.rows[at.row], at.column));
     moveCursor(at.row, at.column);
     setPixel(at.row, at.column, painting);
     grid.focus();
@@ -474,7 +487,7 @@ function wireGrid() {
       );
     } else if (event.key === " " || event.key === "Enter") {
       const glyph = font.glyphs.get(selected);
-      setPixel(cursor.row, cursor.column, !(glyph && glyph.rows[cursor.row] >> cursor.column & 1));
+      setPixel(cursor.row, cursor.column, !(glyph && rowPixel(glyph.rows[cursor.row], cursor.column)));
       commit();
     } else if (event.key === "Escape") {
       $("overview").focus();
@@ -519,12 +532,6 @@ function tool(change) {
   };
 }
 
-const reverse7 = (bits) => {
-  let out = 0;
-  for (let x = 0; x < 7; ++x) if (bits >> x & 1) out |= 1 << (6 - x);
-  return out;
-};
-
 const tools = [
   { id: "copy", label: "Copy", key: "Ctrl+C", keys: "Control+C", run: copyGlyph },
   { id: "paste", label: "Paste", key: "Ctrl+V", keys: "Control+V", run: pasteGlyph },
@@ -533,11 +540,11 @@ const tools = [
   { id: "shift-down", label: "Down", name: "Shift down one pixel", key: "Shift+↓", keys: "Shift+ArrowDown",
     run: tool((r, h) => { r.copyWithin(1, 0, h - 1); r[0] = 0; }) },
   { id: "shift-left", label: "Left", name: "Shift left one pixel", key: "Shift+←", keys: "Shift+ArrowLeft",
-    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] >>= 1; }) },
+    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] = shiftedRow(r[y], -1); }) },
   { id: "shift-right", label: "Right", name: "Shift right one pixel", key: "Shift+→", keys: "Shift+ArrowRight",
-    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] = r[y] << 1 & 0x7f; }) },
+    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] = shiftedRow(r[y], 1); }) },
   { id: "flip-horizontal", label: "Flip ↔", name: "Flip horizontally", key: "H", keys: "H",
-    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] = reverse7(r[y]); }) },
+    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] = mirroredRow(r[y]); }) },
   { id: "flip-vertical", label: "Flip ↕", name: "Flip vertically", key: "V", keys: "V",
     run: tool((r, h) => r.subarray(0, h).reverse()) },
   { id: "invert", label: "Invert", name: "Invert", key: "I", keys: "I",

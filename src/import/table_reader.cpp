@@ -9,6 +9,7 @@
 
 #include "description_writer.h"
 #include "import_text.h"
+#include "row_bits.h"
 #include "table_codes.h"
 
 namespace fonttab {
@@ -145,18 +146,13 @@ std::string_view trimmed(std::string_view s) {
     return fonttab::trimmed(s, cSpace);
 }
 
-// Puts the glyph of code into font. The table's rows hold column k in bit k; a glyph bitmap
-// holds column 0 in the most significant bit.
+// Puts the glyph of code into font.
 void storeGlyph(FontBuilder& font, unsigned code, const std::vector<std::uint8_t>& rows) {
     GlyphBitmap glyph;
     glyph.width = 8;
     glyph.height = static_cast<std::int32_t>(rows.size());
-    for (std::uint8_t value : rows) {
-        std::uint8_t reversed = 0;
-        for (unsigned k = 0; k < 8; ++k)
-            reversed = static_cast<std::uint8_t>(reversed | (value >> k & 1) << (7 - k));
-        glyph.bits.push_back(reversed);
-    }
+    for (std::uint8_t value : rows)
+        glyph.bits.push_back(bitmapByte(value));
     // A table's codes are ASCII, and so each is its glyph's code point too.
     font.add({code, std::move(glyph), std::nullopt}, code, code);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "png_file.h"
+#include "row_bits.h"
 
 namespace fonttab {
 
@@ -26,8 +27,8 @@ std::size_t padding(int labelScale) {
 
 // Sets scale pixels in row from x for each set bit of the 7 in bits, the lowest leftmost.
 void drawBits(std::uint8_t* row, std::size_t x, unsigned bits, std::size_t scale) {
-    for (std::size_t pixel = 0; pixel < glyphWidth; ++pixel)
-        if (bits >> pixel & 1)
+    for (unsigned pixel = 0; pixel < glyphWidth; ++pixel)
+        if (rowPixel(bits, pixel))
             std::memset(row + x + pixel * scale, shade::ink, scale);
 }
 
