@@ -28,12 +28,13 @@ namespace detail {
 void beginTable(Output& out, const char* path, std::uint8_t pixelHeight) {
     std::string arrayName(baseName(path));
     makeUsableName(makeIdentName(removeExtension(arrayName)));
-    out.write("uint8_t ");
+    out.write(tableText::byteType);
+    out.write(" ");
     out.write(arrayName);
-    out.write("[128][");
+    out.write(tableText::sizesOpen);
     out.writeNumber(pixelHeight, 10);
-    out.write("] = {\n");
-    out.write("    /* ASCII code 0x0 */ {0},\n");
+    out.write(tableText::sizesClose);
+    out.writeBlock(emptyTexts[0].text, emptyTexts[0].size);
 }
 
 bool reportLength(Output& out, std::uint64_t lineNum, const char* line, std::size_t len) {

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string_view>
 
 #include "table_codes.h"
+#include "table_text.h"
 #include "text_helpers.h"
 
 namespace fonttab {
@@ -110,34 +112,42 @@ template <std::size_t Size> struct CodeText {
     std::size_t size;
 };
 
+using Pieces = std::initializer_list<std::string_view>;
+
+template <std::size_t Size> constexpr void append(CodeText<Size>& t, Pieces pieces) {
+    for (std::string_view piece : pieces)
+        for (char c : piece)
+            t.text[t.size++] = c;
+}
+
 // before, the code's character if withChar, middle, the code in hexadecimal, after.
 template <std::size_t N, std::size_t Size>
-constexpr std::array<CodeText<Size>, N> codeTexts(std::string_view before, bool withChar,
-                                                  std::string_view middle, std::string_view after) {
+constexpr std::array<CodeText<Size>, N> codeTexts(Pieces before, bool withChar, Pieces middle,
+                                                  Pieces after) {
     std::array<CodeText<Size>, N> texts{};
     for (unsigned code = 0; code < N; ++code) {
         CodeText<Size>& t = texts[code];
-        for (char c : before)
-            t.text[t.size++] = c;
+        append(t, before);
         if (withChar)
             t.text[t.size++] = static_cast<char>(code);
-        for (char c : middle)
-            t.text[t.size++] = c;
+        append(t, middle);
         if (code >= 16)
             t.text[t.size++] = hexDigits[code >> 4];
         t.text[t.size++] = hexDigits[code & 15];
-        for (char c : after)
-            t.text[t.size++] = c;
+        append(t, after);
     }
     return texts;
 }
 
 // A row value, the empty entry of a code without a glyph, and the comment over a glyph.
-inline constexpr auto rowTexts = codeTexts<tableCodes, 8>("", false, "\t0x", ",\n");
-inline constexpr auto emptyTexts =
-    codeTexts<tableCodes, 32>("", false, "    /* ASCII code 0x", " */ {0},\n");
-inline constexpr auto charTexts =
-    codeTexts<tableCodes, 40>("    /* Char '", true, "', ASCII code 0x", " */\n");
+inline constexpr auto rowTexts =
+    codeTexts<tableCodes, 8>({}, false, {tableText::rowOpen}, {tableText::rowClose});
+inline constexpr auto emptyTexts = codeTexts<tableCodes, 32>(
+    {tableText::commentOpen, tableText::codeWords, " ", tableText::hexPrefix}, false, {},
+    {tableText::commentClose, tableText::emptyValues, "\n"});
+inline constexpr auto charTexts = codeTexts<tableCodes, 40>(
+    {tableText::commentOpen, tableText::charWord, " '"}, true,
+    {"', ", tableText::codeWords, " ", tableText::hexPrefix}, {tableText::commentClose, "\n"});
 
 // Writes the table's first lines, with the array name that path gives.
 void beginTable(Output& out, const char* path, std::uint8_t pixelHeight);
@@ -159,16 +169,16 @@ struct TableWriter {
         out.writeBlock(detail::charTexts[code].text, detail::charTexts[code].size);
     }
     void openBlock() {
-        out.write("\t{\n");
+        out.write(tableText::entryOpen);
     }
     void row(unsigned value) {
         out.writeBlock(detail::rowTexts[value].text, detail::rowTexts[value].size);
     }
     void closeBlock() {
-        out.write("    },\n");
+        out.write(tableText::entryClose);
     }
     void end() {
-        out.write("};\n\n");
+        out.write(tableText::tableClose);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "import_text.h"
 #include "row_bits.h"
 #include "table_codes.h"
+#include "table_text.h"
 
 namespace fonttab {
 
@@ -244,26 +245,29 @@ bool Parser::advance() {
 // A comment that begins with the word Char reads "Char 'c', ASCII code 0xNN", as fonttab
 // writes it, but for its spacing and the base of its number; any other comment is free.
 bool Parser::charComment(const Token& comment) {
+    using tableText::charWord, tableText::codeWords;
     std::string_view s = trimmed(comment.text);
-    if (s.substr(0, 4) != "Char" || s.size() == 4 || !isSpace(s[4]))
+    if (s.substr(0, charWord.size()) != charWord || s.size() == charWord.size() ||
+        !isSpace(s[charWord.size()]))
         return true;
     auto malformed = [&] {
         return fail(comment.line, "a Char comment that does not read Char 'c', ASCII code 0xNN: " +
                                       excerpt(trimmed(comment.text)));
     };
-    s = trimmed(s.substr(4));
+    s = trimmed(s.substr(charWord.size()));
     std::optional<unsigned> shown = characterLiteral(s);
     if (!shown || s.empty() || s[0] != ',')
         return malformed();
     s = trimmed(s.substr(1));
-    if (s.substr(0, 10) != "ASCII code" || s.size() == 10 || !isSpace(s[10]))
+    if (s.substr(0, codeWords.size()) != codeWords || s.size() == codeWords.size() ||
+        !isSpace(s[codeWords.size()]))
         return malformed();
-    std::optional<std::uint64_t> code = cNumber(trimmed(s.substr(10)));
+    s = trimmed(s.substr(codeWords.size()));
+    std::optional<std::uint64_t> code = cNumber(s);
     if (!code)
         return malformed();
     if (*code >= tableCodes)
-        return fail(comment.line, "a Char comment for the code " + cutWord(trimmed(s.substr(10))) +
-                                      ", above 0x7f");
+        return fail(comment.line, "a Char comment for the code " + cutWord(s) + ", above 0x7f");
     if (*code != *shown)
         return fail(comment.line, "a Char comment for " + codeName(static_cast<unsigned>(*code)) +
                                       " that shows the character " + codeName(*shown));
@@ -314,7 +318,7 @@ bool Parser::table(FontBuilder& font) {
             return false;
     }
     auto type = std::find_if(words.begin(), words.end(), [](std::string_view word) {
-        return word == "uint8_t" || word == "int8_t" || word == "char";
+        return word == tableText::byteType || word == "int8_t" || word == "char";
     });
     std::string found;
     for (std::string_view word : words)
