@@ -80,21 +80,20 @@ std::size_t cutText(Word& w) {
     return text;
 }
 
-// Copies from into to up to and including the first line feed among its n bytes; returns
-// the number of bytes that belong to the line, n when there is no line feed.
-std::size_t copyThroughLineFeed(char* to, const char* from, std::size_t n) {
+// The length of the text of the first len bytes of s: up to its first carriage return,
+// line feed or NUL.
+std::size_t textLength(const char* s, std::size_t len) {
     std::size_t i = 0;
-    for (; wordScan && i + sizeof(Word) <= n; i += sizeof(Word)) {
+    for (; wordScan && i + sizeof(Word) <= len; i += sizeof(Word)) {
         Word w;
-        std::memcpy(&w, from + i, sizeof w);
-        std::memcpy(to + i, &w, sizeof w);
-        if (unsigned lf = bytesEqual(w, '\n'))
-            return i + __builtin_ctz(lf) + 1;
+        std::memcpy(&w, s + i, sizeof w);
+        if (std::size_t text = cutText(w); text < sizeof w)
+            return i + text;
     }
-    for (; i < n; ++i)
-        if ((to[i] = from[i]) == '\n')
-            return i + 1;
-    return n;
+    for (; i < len; ++i)
+        if (s[i] == '\r' || s[i] == '\n' || s[i] == '\0')
+            return i;
+    return len;
 }
 
 // Tops up the read-ahead; a short read means the end of the input or a read error.
@@ -127,11 +126,8 @@ void fill(Input& in) {
         fill(in);
     if (in.failed)
         return nullptr;
-    // The line buffer bounds a read: a longer physical line arrives in pieces of 127.
-    std::size_t n = std::min(in.end - in.start, lineSize - 1);
-    char* line = in.line;
-    std::size_t piece = copyThroughLineFeed(line, in.buffer + in.start, n);
-    if (in.readError != 0 && piece == n && n < lineSize - 1 && (n == 0 || line[n - 1] != '\n')) {
+    Piece piece = firstPiece({in.buffer + in.start, in.end - in.start});
+    if (in.readError != 0 && !piece.ended) {
         // Lines read before the error are delivered; the one it cut short is not.
         errno = in.readError;
         in.output.reportError(name);
@@ -139,12 +135,13 @@ void fill(Input& in) {
         in.start = in.end; // what is left is not delivered
         return nullptr;
     }
-    if (piece == 0)
+    if (piece.size == 0)
         return nullptr;
-    line[piece] = '\0';
-    in.start += piece;
-    in.length = chomp(line, piece);
-    return line;
+    std::memcpy(in.line, in.buffer + in.start, piece.length);
+    in.line[piece.length] = '\0';
+    in.start += piece.size;
+    in.length = piece.length;
+    return in.line;
 }
 
 } // namespace
@@ -166,24 +163,21 @@ char* readLine(Input& in, const char* name) {
 }
 
 std::size_t chomp(char* s, std::size_t len) {
-    std::size_t i = 0;
-    for (; wordScan && i + sizeof(Word) <= len; i += sizeof(Word)) {
-        Word w;
-        std::memcpy(&w, s + i, sizeof w);
-        if (std::size_t text = cutText(w); text < sizeof w) {
-            // Clearing the rest of the word too lets the row helpers, which load the same
-            // word, take it from this one store.
-            std::memcpy(s + i, &w, sizeof w);
-            return i + text;
-        }
-    }
-    for (; i < len; ++i) {
-        if (s[i] == '\r' || s[i] == '\n' || s[i] == '\0') {
-            s[i] = '\0';
-            return i;
-        }
-    }
-    return len;
+    std::size_t text = textLength(s, len);
+    if (text < len)
+        s[text] = '\0';
+    return text;
+}
+
+// The line buffer bounds a read: a longer physical line arrives in pieces of lineSize - 1.
+Piece firstPiece(std::string_view bytes) {
+    std::string_view read = bytes.substr(0, lineSize - 1);
+    std::size_t lineFeed = read.find('\n');
+    Piece piece;
+    piece.size = lineFeed == std::string_view::npos ? read.size() : lineFeed + 1;
+    piece.length = textLength(read.data(), piece.size);
+    piece.ended = lineFeed != std::string_view::npos || piece.size == lineSize - 1;
+    return piece;
 }
 
 std::string& removeExtension(std::string& fileName) {

@@ -125,6 +125,17 @@ char* readLine(Input& in, const char* name);
 // perhaps clearing some characters after the cut too; returns the length of the text left.
 std::size_t chomp(char* s, std::size_t len);
 
+// The logical line at the start of bytes, as readLine delivers it from an input that holds
+// them: the rule by which every program divides a description into lines.
+struct Piece {
+    std::size_t size = 0;   // the bytes the read takes: through the first line feed, at most
+                            // lineSize - 1
+    std::size_t length = 0; // the bytes of its text: up to its first CR, LF or NUL
+    bool ended = false;     // whether the read ends the line whatever follows it: the piece
+                            // ends with its line feed, or fills the line buffer
+};
+Piece firstPiece(std::string_view bytes);
+
 // Cuts fileName at its last ".".
 std::string& removeExtension(std::string& fileName);
 

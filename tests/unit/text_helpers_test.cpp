@@ -129,6 +129,26 @@ TEST(ReadLine, ReadsBytesInMemoryAsAStreamOfThem) {
         }
 }
 
+// The piece rule on bytes in memory, which the editor divides a file by, gives the lines
+// that readLine gives; only a last piece without its line feed, short of the limit, is open.
+TEST(FirstPiece, DividesBytesAsReadLineDoes) {
+    for (const ReadCase& c : readCases) {
+        std::vector<std::string> lines;
+        std::string_view rest = c.bytes;
+        while (!rest.empty()) {
+            fonttab::Piece piece = fonttab::firstPiece(rest);
+            ASSERT_GT(piece.size, 0u) << c.what;
+            lines.emplace_back(rest.substr(0, piece.length));
+            bool last = piece.size == rest.size();
+            EXPECT_EQ(piece.ended, !last || rest.back() == '\n' || piece.size == 127) << c.what;
+            rest.remove_prefix(piece.size);
+        }
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+    EXPECT_FALSE(fonttab::firstPiece(std::string(126, 'x')).ended);
+    EXPECT_TRUE(fonttab::firstPiece(std::string(127, 'x')).ended);
+}
+
 TEST(Chomp, CutsAtTheFirstLineEndCharacter) {
     const std::pair<std::string, std::string> cases[] = {
         {"abc\n", "abc"},
