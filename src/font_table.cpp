@@ -1,6 +1,5 @@
 #include "font_table.h"
 
-#include <cctype>
 #include <cinttypes>
 #include <string>
 #include <string_view>
@@ -66,7 +65,7 @@ bool reportHeight(Output& out, const char* line) {
 // Reducing digit by digit gives a numeral of any length the same low byte that an in-range
 // one has.
 std::uint8_t parseHeight(const char* s) {
-    while (std::isspace(static_cast<unsigned char>(*s)))
+    while (isSpace(*s))
         ++s;
     bool negative = *s == '-';
     if (*s == '-' || *s == '+')

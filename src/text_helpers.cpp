@@ -386,6 +386,22 @@ std::string hexText(unsigned long long value, int minDigits) {
     return text.append(digits, end);
 }
 
+std::string_view trimmed(std::string_view s, bool (*blank)(char)) {
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string padRight(std::string text, std::size_t width) {
+    return text.append(width - std::min(width, text.size()), ' ');
+}
+
+std::string padLeft(std::string text, std::size_t width) {
+    return text.insert(0, width - std::min(width, text.size()), ' ');
+}
+
 std::string quoteControlBytes(std::string_view text) {
     std::string quoted;
     quoted.reserve(text.size());
@@ -404,6 +420,25 @@ std::string quoted(std::string_view text, std::size_t shown) {
     if (text.size() > shown)
         q += "...";
     return q + "'";
+}
+
+std::string unescapeText(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            bytes += '\\';
+            ++i;
+        } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+                   hexDigitValue(text[i + 2]) >= 0 && hexDigitValue(text[i + 3]) >= 0) {
+            bytes +=
+                static_cast<char>(hexDigitValue(text[i + 2]) << 4 | hexDigitValue(text[i + 3]));
+            i += 3;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
 }
 
 } // namespace fonttab

@@ -186,6 +186,35 @@ struct FileCloser {
 // The digits of lowercase hexadecimal.
 inline constexpr char hexDigits[] = "0123456789abcdef";
 
+// The white space of C and of the "C" locale: space, tab, line feed, vertical tab, form
+// feed and carriage return.
+constexpr bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A blank inside a line: a space or a tab.
+constexpr bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The value of a hexadecimal digit of either case, or -1 for any other character.
+constexpr int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// s without the characters at either end for which blank holds (isBlank, isSpace).
+std::string_view trimmed(std::string_view s, bool (*blank)(char));
+
+// text and the spaces after it, or before it, that make it width bytes long.
+std::string padRight(std::string text, std::size_t width);
+std::string padLeft(std::string text, std::size_t width);
+
 // value in lowercase hexadecimal after "0x", with at least minDigits digits: 0x7f, 0x0a.
 std::string hexText(unsigned long long value, int minDigits = 1);
 
@@ -197,6 +226,11 @@ std::string hexText(unsigned long long value, int minDigits = 1);
 // Text from a file or a command line as a message quotes it: between single quotes, cut
 // after shown bytes with "...", each control byte as quoteControlBytes shows it.
 [[gnu::cold]] std::string quoted(std::string_view text, std::size_t shown = std::string_view::npos);
+
+// The bytes of text, in which \xHH (two hexadecimal digits) stands for the byte 0xHH and
+// two backslashes for one; every other character, a backslash before anything else
+// included, stands for itself.
+std::string unescapeText(std::string_view text);
 
 } // namespace fonttab
 

@@ -41,8 +41,8 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
     // that '-' itself may end a range ("!--").
     for (std::size_t dash = item.find('-', 1); dash != std::string_view::npos;
          dash = item.find('-', dash + 1)) {
-        std::string_view firstText = trimmed(item.substr(0, dash), lineBlanks);
-        std::string_view lastText = trimmed(item.substr(dash + 1), lineBlanks);
+        std::string_view firstText = trimmed(item.substr(0, dash), isBlank);
+        std::string_view lastText = trimmed(item.substr(dash + 1), isBlank);
         bool firstOut = false, lastOut = false;
         std::optional<unsigned> first = readCode(firstText, firstOut);
         std::optional<unsigned> last = readCode(lastText, lastOut);

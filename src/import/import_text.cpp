@@ -12,13 +12,6 @@ namespace fonttab {
 // strtoull's range is cNumber's: its ERANGE is the only sign of a value beyond 64 bits.
 static_assert(sizeof(unsigned long long) == sizeof(std::uint64_t));
 
-std::string_view trimmed(std::string_view s, std::string_view blanks) {
-    std::size_t first = s.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return s.substr(s.size());
-    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
 std::string excerpt(std::string_view text) {
     return quoted(text, excerptBytes);
 }

@@ -1,5 +1,5 @@
-// The import's small text operations: trimming, quoting in messages, joining names, C
-// numbers, UTF-8 and code-point names.
+// The import's small text operations: items of a list, quoting in messages, joining names,
+// C numbers, UTF-8 and code-point names.
 #ifndef FONTTAB_IMPORT_TEXT_H
 #define FONTTAB_IMPORT_TEXT_H
 
@@ -10,21 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "text_helpers.h" // trimmed, isBlank
+
 namespace fonttab {
 
-// The blanks of a line of BDF or of a map file, and the white space of C.
-inline constexpr std::string_view lineBlanks = " \t";
-inline constexpr std::string_view cSpace = " \t\n\r\v\f";
-
-// s without the bytes of blanks at either end.
-std::string_view trimmed(std::string_view s, std::string_view blanks);
-
-// Calls parse on each item of text between commas, trimmed of lineBlanks, in order, as
+// Calls parse on each item of text between commas, trimmed of blanks, in order, as
 // --map's pairs and --codes' items are written; false at the first that it refuses.
 template <typename Parse> bool parseItems(std::string_view text, Parse parse) {
     for (;;) {
         std::size_t comma = text.find(',');
-        if (!parse(trimmed(text.substr(0, comma), lineBlanks)))
+        if (!parse(trimmed(text.substr(0, comma), isBlank)))
             return false;
         if (comma == std::string_view::npos)
             return true;

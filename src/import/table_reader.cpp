@@ -32,10 +32,6 @@ struct Token {
     }
 };
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 bool isWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -143,10 +139,6 @@ std::optional<std::uint64_t> integerValue(std::string_view text) {
     return value;
 }
 
-std::string_view trimmed(std::string_view s) {
-    return fonttab::trimmed(s, cSpace);
-}
-
 // Puts the glyph of code into font.
 void storeGlyph(FontBuilder& font, unsigned code, const std::vector<std::uint8_t>& rows) {
     GlyphBitmap glyph;
@@ -246,23 +238,23 @@ bool Parser::advance() {
 // writes it, but for its spacing and the base of its number; any other comment is free.
 bool Parser::charComment(const Token& comment) {
     using tableText::charWord, tableText::codeWords;
-    std::string_view s = trimmed(comment.text);
+    std::string_view s = trimmed(comment.text, isSpace);
     if (s.substr(0, charWord.size()) != charWord || s.size() == charWord.size() ||
         !isSpace(s[charWord.size()]))
         return true;
     auto malformed = [&] {
         return fail(comment.line, "a Char comment that does not read Char 'c', ASCII code 0xNN: " +
-                                      excerpt(trimmed(comment.text)));
+                                      excerpt(trimmed(comment.text, isSpace)));
     };
-    s = trimmed(s.substr(charWord.size()));
+    s = trimmed(s.substr(charWord.size()), isSpace);
     std::optional<unsigned> shown = characterLiteral(s);
     if (!shown || s.empty() || s[0] != ',')
         return malformed();
-    s = trimmed(s.substr(1));
+    s = trimmed(s.substr(1), isSpace);
     if (s.substr(0, codeWords.size()) != codeWords || s.size() == codeWords.size() ||
         !isSpace(s[codeWords.size()]))
         return malformed();
-    s = trimmed(s.substr(codeWords.size()));
+    s = trimmed(s.substr(codeWords.size()), isSpace);
     std::optional<std::uint64_t> code = cNumber(s);
     if (!code)
         return malformed();

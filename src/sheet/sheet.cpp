@@ -1,7 +1,6 @@
 #include "sheet.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -77,35 +76,8 @@ SheetLayout sheetLayout(std::uint8_t pixelHeight, int scale, std::size_t textLen
     return l;
 }
 
-namespace {
-
-// Whether text begins with two hexadecimal digits, read into code; an unsigned reading
-// takes no sign.
-bool hexByte(std::string_view text, unsigned& code) {
-    if (text.size() < 2)
-        return false;
-    const char* end = text.data() + 2;
-    return std::from_chars(text.data(), end, code, 16).ptr == end;
-}
-
-} // namespace
-
 std::string textCodes(std::string_view text) {
-    std::string codes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned code = 0;
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
-            codes += '\\';
-            ++i;
-        } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
-                   hexByte(text.substr(i + 2), code)) {
-            codes += static_cast<char>(code);
-            i += 3;
-        } else {
-            codes += text[i];
-        }
-    }
-    return codes;
+    return unescapeText(text);
 }
 
 bool fitsSheetLimit(const SheetLayout& layout) {

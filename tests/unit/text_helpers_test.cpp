@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -166,6 +167,12 @@ TEST(Chomp, CutsAtTheFirstLineEndCharacter) {
         EXPECT_EQ(fonttab::chomp(s.data(), s.size()), want.size()) << given;
         EXPECT_EQ(std::string(s.c_str()), want) << given;
     }
+}
+
+// The height line is read as atoi reads it, whose white space is the "C" locale's.
+TEST(IsSpace, IsTheCLocalesIsspace) {
+    for (int c = 0; c < 256; ++c)
+        EXPECT_EQ(fonttab::isSpace(static_cast<char>(c)), std::isspace(c) != 0) << c;
 }
 
 TEST(RemoveExtension, CutsAtTheLastDot) {
