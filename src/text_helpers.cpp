@@ -402,24 +402,100 @@ std::string padLeft(std::string text, std::size_t width) {
     return text.insert(0, width - std::min(width, text.size()), ' ');
 }
 
+std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length) {
+    auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    unsigned lead = byteAt(at);
+    char32_t cp = 0, least = 0;
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    } else if (lead >= 0xc0 && lead < 0xe0) {
+        length = 2, cp = lead & 0x1f, least = 0x80;
+    } else if (lead >= 0xe0 && lead < 0xf0) {
+        length = 3, cp = lead & 0x0f, least = 0x800;
+    } else if (lead >= 0xf0 && lead < 0xf8) {
+        length = 4, cp = lead & 0x07, least = 0x10000;
+    } else {
+        length = 1;
+        return std::nullopt;
+    }
+    if (bytes.size() - at < length)
+        return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        unsigned next = byteAt(at + i);
+        if ((next & 0xc0) != 0x80)
+            return std::nullopt;
+        cp = cp << 6 | (next & 0x3f);
+    }
+    // An overlong form, a surrogate (which stands for no character), or beyond Unicode.
+    if (cp < least || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff)
+        return std::nullopt;
+    return cp;
+}
+
+namespace {
+
+// The bytes of the character at text[at] that a message shows as they are, or 0 when the
+// byte at must be shown as \xHH: a control, or no part of a well-formed character. A
+// control's bytes are each shown so, one by one.
+std::size_t shownLength(std::string_view text, std::size_t at) {
+    std::size_t length = 1;
+    std::optional<char32_t> cp = decodeUtf8(text, at, length);
+    if (!cp || *cp < 0x20 || (*cp >= 0x7f && *cp <= 0x9f))
+        return 0;
+    return length;
+}
+
+void appendHexByte(std::string& out, char c) {
+    auto byte = static_cast<unsigned char>(c);
+    out.append({'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 15]});
+}
+
+} // namespace
+
 std::string quoteControlBytes(std::string_view text) {
     std::string quoted;
     quoted.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f)
-            quoted.append({'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 15]});
-        else
-            quoted += c;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = shownLength(text, i);
+        if (length == 0)
+            appendHexByte(quoted, text[i++]);
+        for (; length > 0; --length)
+            quoted += text[i++];
     }
     return quoted;
 }
 
 std::string quoted(std::string_view text, std::size_t shown) {
-    std::string q = "'" + quoteControlBytes(text.substr(0, shown));
-    if (text.size() > shown)
+    std::size_t cut = 0;
+    while (cut < text.size()) {
+        std::size_t next = cut + std::max<std::size_t>(1, shownLength(text, cut));
+        if (next > shown)
+            break;
+        cut = next;
+    }
+    std::string q = "'" + quoteControlBytes(text.substr(0, cut));
+    if (cut < text.size())
         q += "...";
     return q + "'";
+}
+
+std::string escapeText(std::string_view bytes, bool keepLineFeeds) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t length = shownLength(bytes, i);
+        if (length == 0 && !(keepLineFeeds && bytes[i] == '\n')) {
+            appendHexByte(text, bytes[i++]);
+            continue;
+        }
+        if (bytes[i] == '\\')
+            text += '\\';
+        length = std::max<std::size_t>(length, 1);
+        text.append(bytes.substr(i, length));
+        i += length;
+    }
+    return text;
 }
 
 std::string unescapeText(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -218,14 +219,26 @@ std::string padLeft(std::string text, std::size_t width);
 // value in lowercase hexadecimal after "0x", with at least minDigits digits: 0x7f, 0x0a.
 std::string hexText(unsigned long long value, int minDigits = 1);
 
-// text as a diagnostic quotes it: each byte below 0x20 and the byte 0x7f as \xHH, in
-// lowercase hexadecimal, every other byte as it is, so that no text from a file reaches a
-// terminal as a control sequence.
+// The UTF-8 character at bytes[at], of the length that its first byte gives: its code
+// point, or nothing when it is malformed, overlong, a surrogate, beyond U+10FFFF or cut off
+// by the end of bytes.
+std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length);
+
+// text as every message shows text from outside: well-formed UTF-8 as it is, and as \xHH, in
+// lowercase hexadecimal, each byte of a control (C0, DEL and the C1 controls U+0080 to
+// U+009F) and each byte that is no part of a well-formed UTF-8 character, so that nothing
+// from a file or a command line reaches a terminal as a control sequence.
 [[gnu::cold]] std::string quoteControlBytes(std::string_view text);
 
 // Text from a file or a command line as a message quotes it: between single quotes, cut
-// after shown bytes with "...", each control byte as quoteControlBytes shows it.
+// with "..." after at most shown bytes where a character ends, each byte as
+// quoteControlBytes shows it.
 [[gnu::cold]] std::string quoted(std::string_view text, std::size_t shown = std::string_view::npos);
+
+// bytes as text that shows them all and that unescapeText turns back into them: as
+// quoteControlBytes shows them, each backslash doubled; line feeds stay line feeds where
+// keepLineFeeds.
+std::string escapeText(std::string_view bytes, bool keepLineFeeds = false);
 
 // The bytes of text, in which \xHH (two hexadecimal digits) stands for the byte 0xHH and
 // two backslashes for one; every other character, a backslash before anything else

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text_helpers.h" // trimmed, isBlank
+#include "text_helpers.h" // trimmed, decodeUtf8
 
 namespace fonttab {
 
@@ -31,7 +31,7 @@ template <typename Parse> bool parseItems(std::string_view text, Parse parse) {
 inline constexpr std::size_t excerptBytes = 40;
 
 // Text from a font, a map or a command line as a message shows it: quoted, cut after
-// excerptBytes bytes with "...", each control byte as \xHH.
+// excerptBytes bytes with "...", its bytes as quoteControlBytes shows them.
 std::string excerpt(std::string_view text);
 
 // A C name or number, whose bytes need no quoting, as a message shows it: bare, cut after
@@ -49,11 +49,6 @@ std::optional<std::uint64_t> cNumber(std::string_view text);
 
 // cp in UTF-8.
 std::string utf8(char32_t cp);
-
-// The UTF-8 character at bytes[at], of the length that its first byte gives: its code
-// point, or nothing when it is malformed, overlong, a surrogate or cut off by the end of
-// bytes.
-std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length);
 
 // A code point as U+ and at least 4 uppercase hex digits: U+00B0, U+1F600.
 std::string codePointName(char32_t cp);

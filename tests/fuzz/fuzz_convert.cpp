@@ -4,6 +4,7 @@
 // matches a real line, or a perror-form line. The same bytes read for the glyph sheet must
 // give the same result, the same diagnostic and the glyphs of the table, and the bytes read
 // from memory into the table and the glyphs at once the same table.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,14 +81,58 @@ unsigned long tableHeight(const std::string& out) {
                : 0;
 }
 
-// text as a diagnostic must show it: every byte below 0x20 and 0x7f as a backslash, "x"
-// and two lowercase hex digits, the others as they are.
+// The length of the well-formed UTF-8 character at text[at], by the table of well-formed
+// byte sequences (Unicode's Table 3-7), or 0 when there is none.
+std::size_t wellFormed(const std::string& text, std::size_t at) {
+    struct Form {
+        unsigned char lead[2], second[2]; // ranges; the bytes after the second are 80..bf
+        std::size_t length;
+    };
+    static const Form forms[] = {
+        {{0x00, 0x7f}, {0, 0}, 1},       {{0xc2, 0xdf}, {0x80, 0xbf}, 2},
+        {{0xe0, 0xe0}, {0xa0, 0xbf}, 3}, {{0xe1, 0xec}, {0x80, 0xbf}, 3},
+        {{0xed, 0xed}, {0x80, 0x9f}, 3}, {{0xee, 0xef}, {0x80, 0xbf}, 3},
+        {{0xf0, 0xf0}, {0x90, 0xbf}, 4}, {{0xf1, 0xf3}, {0x80, 0xbf}, 4},
+        {{0xf4, 0xf4}, {0x80, 0x8f}, 4},
+    };
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (const Form& f : forms) {
+        if (byte(at) < f.lead[0] || byte(at) > f.lead[1])
+            continue;
+        if (f.length == 1)
+            return 1;
+        if (at + f.length > text.size() || byte(at + 1) < f.second[0] || byte(at + 1) > f.second[1])
+            return 0;
+        for (std::size_t k = 2; k < f.length; ++k)
+            if (byte(at + k) < 0x80 || byte(at + k) > 0xbf)
+                return 0;
+        return f.length;
+    }
+    return 0;
+}
+
+// text as a diagnostic must show it: well-formed UTF-8 as it is, but each byte of a control
+// (below 0x20, 0x7f, and U+0080 to U+009F, which are c2 80 to c2 9f) and each byte of no
+// well-formed character as a backslash, "x" and two lowercase hex digits.
 std::string shown(const std::string& text) {
     std::string s;
-    for (unsigned char c : text) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\x%02x", c);
-        s += c < ' ' || c == 0x7f ? std::string(escape) : std::string(1, static_cast<char>(c));
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = wellFormed(text, i);
+        bool control = c < ' ' || c == 0x7f ||
+                       (length == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0);
+        if (length == 0 || control) {
+            for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x%02x",
+                              static_cast<unsigned char>(text[i + k]));
+                s += escape;
+            }
+            i += std::max<std::size_t>(length, 1);
+        } else {
+            s += text.substr(i, length);
+            i += length;
+        }
     }
     return s;
 }
