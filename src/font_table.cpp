@@ -1,6 +1,8 @@
 #include "font_table.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -62,21 +64,33 @@ bool reportHeight(Output& out, const char* line) {
     return false;
 }
 
+} // namespace detail
+
 // Reducing digit by digit gives a numeral of any length the same low byte that an in-range
 // one has.
-std::uint8_t parseHeight(const char* s) {
-    while (isSpace(*s))
-        ++s;
-    bool negative = *s == '-';
-    if (*s == '-' || *s == '+')
-        ++s;
+std::uint8_t parseHeight(std::string_view text, std::size_t* numeralEnd) {
+    std::size_t i = 0;
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    std::size_t digits = i;
     unsigned height = 0;
-    for (; *s >= '0' && *s <= '9'; ++s)
-        height = (height * 10 + (*s - '0')) & 0xff;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        height = (height * 10 + static_cast<unsigned>(text[i] - '0')) & 0xff;
+    if (numeralEnd)
+        *numeralEnd = i > digits ? i : 0;
     return static_cast<std::uint8_t>(negative ? 0x100 - height : height);
 }
 
-} // namespace detail
+RowPixels readRow(std::string_view text) {
+    char line[rowLength + 1] = {};
+    std::memcpy(line, text.data(), std::min(text.size(), rowLength));
+    RowPixels pixels;
+    pixels.value = detail::rowValue(line, pixels.stray);
+    return pixels;
+}
 
 bool makeGlyph(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t pixelHeight) {
     TableWriter table{f.output, name};

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "table_codes.h"
 #include "table_text.h"
@@ -26,6 +28,47 @@ bool makeFontFromStream(std::FILE* f, const char* name);
 // Converts the pixelHeight row lines of one glyph block, counting each line read in
 // lineNum, to f.output; false after a row line of the wrong length or a read error.
 bool makeGlyph(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t pixelHeight);
+
+// The rules of a description's lines, by which the reading below takes them and the
+// editor's document places them; the division into lines is firstPiece's (text_helpers).
+
+// The height that the text of a height line gives: its leading decimal numeral, read as
+// atoi reads it (white space, a sign, digits), modulo 256; 0 without digits. numeralEnd, if
+// given, gets where the numeral ends: what follows is free text, 0 when there are no digits.
+std::uint8_t parseHeight(std::string_view text, std::size_t* numeralEnd = nullptr);
+
+// Whether the reading takes a height: a height of 0 would make an array of no C.
+constexpr bool heightAccepted(std::uint8_t height) {
+    return height != 0;
+}
+
+// What a line of text is where a character line is due after the glyph of prevCode (0
+// before the first): the character line of a glyph, or which rule it breaks.
+enum class CharLine { glyph, wrongLength, beyondTable, outOfOrder };
+constexpr CharLine charLine(std::string_view text, unsigned prevCode) {
+    if (text.size() != 1)
+        return CharLine::wrongLength;
+    auto code = static_cast<unsigned char>(text[0]);
+    if (code >= tableCodes)
+        return CharLine::beyondTable; // every glyph sits in the table at the index of its code
+    if (code <= prevCode)
+        return CharLine::outOfOrder;
+    return CharLine::glyph;
+}
+
+// The characters of a row line, one for each pixel column; "#" and "1" mark a set pixel,
+// "." and "0" a clear one.
+inline constexpr std::size_t rowLength = 7;
+
+// A row line's pixels as the reading takes them: the row's value, the leftmost pixel in
+// bit 0, and the column of its first character that is none of "#", ".", "1" and "0"
+// (rowLength when there is none), from which on its pixels count as clear.
+struct RowPixels {
+    unsigned value = 0;
+    std::size_t stray = rowLength;
+};
+// text is the text of a row line, of rowLength characters.
+RowPixels readRow(std::string_view text);
 
 // The reading of a description reports to a Consumer, which has these members, called in
 // this order and only for what the reading accepts:
@@ -193,15 +236,16 @@ namespace detail {
                                unsigned prevCode);
 [[gnu::cold]] bool reportHeight(Output& out, const char* line);
 
-// The leading decimal numeral of s, read as atoi reads it, modulo 256.
-std::uint8_t parseHeight(const char* s);
-
-// The value of a row line of 7 characters, read with its terminator.
-inline unsigned rowValue(char* line, std::size_t len) {
-    // The row goes to the helpers with its terminator, which is neither a pixel nor a digit
-    // and so changes nothing, to make it one whole word for them.
-    return static_cast<unsigned>(
-        convertReverseBinaryStringToInt(replaceWithOnesAndZeros(line, len + 1), len + 1));
+// The value of a row line of rowLength characters, read with its terminator (which the
+// buffer of a line always has), and in stray the column where its pixels end.
+inline unsigned rowValue(const char* line, std::size_t& stray) {
+    // The helpers get a copy, which leaves the line as read for a warning, with the
+    // terminator, which is neither a pixel nor a digit and so changes nothing, to make it one
+    // whole word for them.
+    char digits[rowLength + 1];
+    std::memcpy(digits, line, sizeof digits);
+    replaceWithOnesAndZeros(digits, sizeof digits);
+    return static_cast<unsigned>(convertReverseBinaryStringToInt(digits, rowLength, stray));
 }
 
 } // namespace detail
@@ -223,11 +267,13 @@ bool readGlyphBlock(Input& f, const char* name, std::uint64_t& lineNum, std::uin
         }
         std::size_t len = f.length;
         ++lineNum;
-        if (len != 7) {
+        if (len != rowLength) {
             ok = detail::reportLength(f.output, lineNum, line, len);
             break;
         }
-        consumer.row(detail::rowValue(line, len));
+        std::size_t stray;
+        unsigned value = detail::rowValue(line, stray);
+        consumer.row(value);
     }
     consumer.closeBlock();
     return ok;
@@ -239,9 +285,9 @@ template <class Consumer> bool readDescription(Input& in, const char* name, Cons
     if (line == nullptr)
         return !in.failed;
     ++lineNum;
-    std::uint8_t pixelHeight = detail::parseHeight(line);
-    // A zero-length array is no C: such a description reaches no consumer.
-    if (pixelHeight == 0)
+    std::uint8_t pixelHeight = parseHeight({line, in.length});
+    // Such a description reaches no consumer.
+    if (!heightAccepted(pixelHeight))
         return detail::reportHeight(in.output, line);
     consumer.begin(pixelHeight);
 
@@ -249,18 +295,22 @@ template <class Consumer> bool readDescription(Input& in, const char* name, Cons
     std::uint8_t prevAsciiCode = 0;
     while (ok && (line = readLine(in, name)) != nullptr) {
         ++lineNum;
-        // Every glyph sits in the table at the index of its code.
         auto asciiCode = static_cast<std::uint8_t>(line[0]);
-        if (in.length != 1)
+        switch (charLine({line, in.length}, prevAsciiCode)) {
+        case CharLine::wrongLength:
             ok = detail::reportLength(in.output, lineNum, line, in.length);
-        else if (asciiCode >= tableCodes)
+            break;
+        case CharLine::beyondTable:
             ok = detail::reportRange(in.output, lineNum, line, asciiCode);
-        else if (asciiCode <= prevAsciiCode)
+            break;
+        case CharLine::outOfOrder:
             ok = detail::reportOrder(in.output, lineNum, line, asciiCode, prevAsciiCode);
-        else {
+            break;
+        case CharLine::glyph:
             consumer.glyph(asciiCode, prevAsciiCode);
             ok = readGlyphBlock(in, name, lineNum, pixelHeight, consumer);
             prevAsciiCode = asciiCode;
+            break;
         }
     }
     if (in.failed)

@@ -269,6 +269,33 @@ int convertReverseBinaryStringToInt(const char* s, std::size_t len) {
     return value;
 }
 
+int convertReverseBinaryStringToInt(const char* s, std::size_t len, std::size_t& stop) {
+    if (wordScan && len + 1 == sizeof(Word)) {
+        Word w;
+        std::memcpy(&w, s, sizeof w);
+        unsigned set = bytesEqual(w, '1');
+        unsigned digits = set | bytesEqual(w, '0');
+        // The character after the row is no digit, so a row read whole has digits below
+        // it alone, and set no bit beyond them: the common case costs one comparison.
+        if (digits == (1u << len) - 1) {
+            stop = len;
+            return static_cast<int>(set);
+        }
+        stop = static_cast<std::size_t>(__builtin_ctz(~digits));
+        return static_cast<int>(set & ((1u << stop) - 1));
+    }
+    int value = 0;
+    for (stop = 0; stop < len; ++stop) {
+        unsigned digit = static_cast<unsigned char>(s[stop]) - '0';
+        if (digit > 1)
+            break;
+        // Positions past bit 30 do not fit an int; rows have only seven.
+        if (stop < 31)
+            value |= static_cast<int>(digit << stop);
+    }
+    return value;
+}
+
 void Output::writeOut(const char* p, std::size_t n) {
     if (writeError != 0 || n == 0)
         return;

@@ -154,6 +154,10 @@ char* replaceWithOnesAndZeros(char* line, std::size_t len);
 // the first character that is neither "1" nor "0", or after len characters.
 int convertReverseBinaryStringToInt(const char* s);
 int convertReverseBinaryStringToInt(const char* s, std::size_t len);
+// The same over len characters followed by one that is neither "1" nor "0", which may be
+// read (a terminator, say); stop gets the position where the scan stopped, len when every
+// one of the len characters is "1" or "0".
+int convertReverseBinaryStringToInt(const char* s, std::size_t len, std::size_t& stop);
 
 // Appends text to standardOutput().
 inline void writeText(std::string_view text) {
