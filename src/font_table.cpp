@@ -64,6 +64,20 @@ bool reportHeight(Output& out, const char* line) {
     return false;
 }
 
+void reportStray(Output& out, std::uint64_t lineNum, const char* line, std::size_t column) {
+    // The character named is the UTF-8 character that begins in the column, or its byte.
+    std::string_view row(line, rowLength);
+    std::size_t length = 1;
+    if (!decodeUtf8(row, column, length))
+        length = 1;
+    std::string columns = column + 1 == rowLength ? "column " + std::to_string(column) + " counts"
+                                                  : "columns " + std::to_string(column) + " to " +
+                                                        std::to_string(rowLength - 1) + " count";
+    out.diagnose("Line %" PRIu64 ", containing '%s', has '%s' in column %zu: %s as clear\n",
+                 lineNum, quoteControlBytes(row).c_str(),
+                 quoteControlBytes(row.substr(column, length)).c_str(), column, columns.c_str());
+}
+
 } // namespace detail
 
 // Reducing digit by digit gives a numeral of any length the same low byte that an in-range

@@ -77,17 +77,26 @@ RowPixels readRow(std::string_view text);
 //                                            a character line, 0x01 to 0x7f, above prevCode,
 //                                            the code of the last glyph (0 before the first)
 //   openBlock()                              the glyph block's rows follow
+//   stray(std::size_t column)                the row that follows has in column a character
+//                                            that is no pixel, from which on it is clear
 //   row(unsigned value)                      one row, 0x0 to 0x7f, leftmost pixel in bit 0
 //   closeBlock()                             the block has ended
 //   end()                                    the description has ended, also after an error
-// A failure is reported to the input's Output when it is found; the result says whether
-// there was one.
+// A failure is reported to the input's Output when it is found, and so is a warning, for a
+// row with a character that is no pixel; the result says whether there was a failure.
 template <class Consumer> bool readDescription(Input& in, const char* name, Consumer& consumer);
 // The same for a stream, reporting to standardOutput().
 template <class Consumer> bool readDescription(std::FILE* f, const char* name, Consumer& consumer);
 template <class Consumer>
 bool readGlyphBlock(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t pixelHeight,
                     Consumer& consumer);
+
+// A row of a glyph with a character that is no pixel in column, from which on it is clear.
+struct StrayPixel {
+    std::uint8_t code = 0;
+    std::uint8_t row = 0;
+    std::uint8_t column = 0;
+};
 
 // The glyphs of a description as the reading reports them, held whole: a consumer for
 // readDescription, about 32 KiB.
@@ -97,6 +106,7 @@ struct DescriptionGlyphs {
     std::uint8_t rows[tableCodes][maxFontHeight] = {}; // rows not read stay 0, as in the table
     std::uint8_t code = 0;                             // the block being read
     std::uint8_t rowsRead = 0;                         // and its rows so far
+    std::vector<StrayPixel> strays;                    // in the order of the rows
 
     void begin(std::uint8_t height) {
         pixelHeight = height;
@@ -110,6 +120,9 @@ struct DescriptionGlyphs {
     void row(unsigned value) {
         if (rowsRead < pixelHeight)
             rows[code][rowsRead++] = static_cast<std::uint8_t>(value);
+    }
+    void stray(std::size_t column) {
+        strays.push_back({code, rowsRead, static_cast<std::uint8_t>(column)});
     }
     void closeBlock() {}
     void end() {}
@@ -135,6 +148,10 @@ template <class First, class Second> struct ConsumerPair {
     void row(unsigned value) {
         first.row(value);
         second.row(value);
+    }
+    void stray(std::size_t column) {
+        first.stray(column);
+        second.stray(column);
     }
     void closeBlock() {
         first.closeBlock();
@@ -217,6 +234,7 @@ struct TableWriter {
     void row(unsigned value) {
         out.writeBlock(detail::rowTexts[value].text, detail::rowTexts[value].size);
     }
+    void stray(std::size_t) {} // the warning says it; the table has the value
     void closeBlock() {
         out.write(tableText::entryClose);
     }
@@ -235,6 +253,19 @@ namespace detail {
 [[gnu::cold]] bool reportOrder(Output& out, std::uint64_t lineNum, const char* line, unsigned code,
                                unsigned prevCode);
 [[gnu::cold]] bool reportHeight(Output& out, const char* line);
+// The warning for a row line of lineNum that has in column a character that is no pixel.
+[[gnu::cold]] void reportStray(Output& out, std::uint64_t lineNum, const char* line,
+                               std::size_t column);
+
+// Warns of a row line of lineNum with a character that is no pixel in column, and gives
+// consumer the row, of value; kept out of the loop over the rows, which it would crowd.
+template <class Consumer>
+[[gnu::cold, gnu::noinline]] void strayRow(Output& out, std::uint64_t lineNum, const char* line,
+                                           std::size_t column, unsigned value, Consumer& consumer) {
+    reportStray(out, lineNum, line, column);
+    consumer.stray(column);
+    consumer.row(value);
+}
 
 // The value of a row line of rowLength characters, read with its terminator (which the
 // buffer of a line always has), and in stray the column where its pixels end.
@@ -273,6 +304,12 @@ bool readGlyphBlock(Input& f, const char* name, std::uint64_t& lineNum, std::uin
         }
         std::size_t stray;
         unsigned value = detail::rowValue(line, stray);
+        // Here, where the value's scan has just said it, the check of a row read whole
+        // costs nothing; the other rows take a path of their own.
+        if (stray != rowLength) {
+            detail::strayRow(f.output, lineNum, line, stray, value, consumer);
+            continue;
+        }
         consumer.row(value);
     }
     consumer.closeBlock();

@@ -156,28 +156,57 @@ std::string diagnostic(std::size_t lineNum, const std::string& text, unsigned lo
     return start + "is wrong length: " + std::to_string(text.size()) + "\n";
 }
 
+// The warning that a row line of text deserves: one for a row of 7 characters with one that
+// is none of "#", ".", "1" and "0", naming the first such, or the UTF-8 character that
+// begins there; none for any other.
+std::string warning(std::size_t lineNum, const std::string& text) {
+    std::size_t column = text.find_first_not_of("#.10");
+    if (text.size() != 7 || column == std::string::npos)
+        return "";
+    std::size_t length = wellFormed(text, column);
+    std::string clear =
+        column == 6 ? "column 6 counts" : "columns " + std::to_string(column) + " to 6 count";
+    return "Line " + std::to_string(lineNum) + ", containing '" + shown(text) + "', has '" +
+           shown(text.substr(column, std::max<std::size_t>(length, 1))) + "' in column " +
+           std::to_string(column) + ": " + clear + " as clear\n";
+}
+
+// The messages must be a warning for each row read with a character that is no pixel, in
+// order, and after them, for a failed conversion, the one diagnostic that its line deserves.
 void checkErrors(const std::string& err, bool ok, const std::vector<std::string>& lines,
                  const std::string& out) {
-    if (err.empty()) {
-        if (!ok)
-            fail("a failure without a message", out, err);
-        return;
-    }
-    if (ok)
-        fail("a message from a conversion that succeeded", out, err);
-    if (err.back() != '\n' || err.find('\n') != err.size() - 1)
-        fail("more than one message, or one without a line feed", out, err);
+    if (!err.empty() && err.back() != '\n')
+        fail("a message without a line feed", out, err);
     if (err.compare(0, std::string(name).size() + 2, std::string(name) + ": ") == 0)
         return;
-    unsigned long long lineNum = std::strtoull(err.c_str() + 5, nullptr, 10);
-    if (err.compare(0, 5, "Line ") != 0 || lineNum == 0 || lineNum > lines.size())
-        fail("neither a diagnostic for a real line nor a perror-form line", out, err);
-    std::vector<unsigned long> codes = entryCodes(out);
-    // The last entry is the glyph of the offending line only when a row failed, and then
-    // the code does not matter.
-    unsigned long prevCode = codes.empty() ? 0 : codes.back();
-    if (err != diagnostic(lineNum, lines[lineNum - 1], prevCode, tableHeight(out)))
-        fail("a diagnostic that does not match its line", out, err);
+    std::string warnings = err;
+    std::size_t lastLine = lines.size(); // the last line read as a glyph's
+    unsigned long height = tableHeight(out);
+    if (!ok) {
+        if (err.empty())
+            fail("a failure without a message", out, err);
+        std::size_t start = err.rfind('\n', err.size() - 2);
+        start = start == std::string::npos ? 0 : start + 1;
+        std::string failure = err.substr(start);
+        warnings.erase(start);
+        unsigned long long lineNum = std::strtoull(failure.c_str() + 5, nullptr, 10);
+        if (failure.compare(0, 5, "Line ") != 0 || lineNum == 0 || lineNum > lines.size())
+            fail("neither a diagnostic for a real line nor a perror-form line", out, err);
+        std::vector<unsigned long> codes = entryCodes(out);
+        // The last entry is the glyph of the offending line only when a row failed, and then
+        // the code does not matter.
+        unsigned long prevCode = codes.empty() ? 0 : codes.back();
+        if (failure != diagnostic(lineNum, lines[lineNum - 1], prevCode, height))
+            fail("a diagnostic that does not match its line", out, err);
+        lastLine = lineNum - 1;
+    }
+    // Every block before the last line read is whole: a character line and its rows.
+    std::string want;
+    for (std::size_t line = 2; height != 0 && line <= lastLine; ++line)
+        if ((line - 2) % (height + 1) != 0)
+            want += warning(line, lines[line - 1]);
+    if (warnings != want)
+        fail("warnings that are not those of the rows read", out, err);
 }
 
 void checkTable(const std::string& out, const std::string& err, bool ok, std::size_t size) {
