@@ -192,8 +192,10 @@ class Composer {
     bool inside_ = false;  // and bytes of one more after them
 };
 
+// A line as the names of what a save leaves out show it: quoted, cut after 40 bytes, which
+// keeps a request that confirms them small whatever the line.
 std::string inQuotes(std::string_view line) {
-    return "'" + std::string(line) + "'";
+    return quoted(line, 40);
 }
 
 std::string linesName(std::size_t first, std::size_t last) {
@@ -306,36 +308,24 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
 
 namespace {
 
-// Bytes as JSON text: each byte is the code point of its value, so that any bytes, also
-// those of no UTF-8 text, come back from the page as they were.
-std::string bytesToJson(std::string_view bytes) {
-    std::string text;
-    for (char c : bytes) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            text += c;
-        } else {
-            text += static_cast<char>(0xc0 | b >> 6);
-            text += static_cast<char>(0x80 | (b & 0x3f));
-        }
-    }
-    return text;
+// Bytes as the page shows them: escapeText's text, which is UTF-8 without controls, each
+// byte of no character or of a control as \xHH; a text of several lines keeps its line
+// feeds. The page gives back the same text, or what the user typed in the same form.
+std::string pageText(std::string_view bytes, bool lines = false) {
+    return escapeText(bytes, lines);
 }
 
-// The bytes of JSON text, which is valid UTF-8: a code point to U+00FF is that byte, a
-// higher one stays UTF-8.
-std::string bytesFromJson(const std::string& text) {
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto b = static_cast<unsigned char>(text[i]);
-        if ((b == 0xc2 || b == 0xc3) && i + 1 < text.size()) {
-            bytes += static_cast<char>((b & 0x03) << 6 | (text[i + 1] & 0x3f));
-            ++i;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return bytes;
+// The bytes of a text from the page: what it showed comes back as the bytes it showed.
+std::string pageBytes(const json& text) {
+    return unescapeText(text.get_ref<const std::string&>());
+}
+
+// What follows the height in a height line: text that fonttab passes over, such as where
+// the font came from; nothing when the line has no numeral.
+std::string_view heightRest(std::string_view heightLine) {
+    std::size_t end = 0;
+    parseHeight(heightLine.substr(0, firstPiece(heightLine).length), &end);
+    return end == 0 ? std::string_view() : heightLine.substr(end);
 }
 
 bool smallNumber(const json& value, std::uint64_t most) {
@@ -352,7 +342,7 @@ json documentToJson(const Document& doc) {
             if (row.kind == DocumentRow::drawn)
                 rows.push_back(row.bits);
             else if (row.kind == DocumentRow::text)
-                rows.push_back(bytesToJson(withoutEnd(row.line)));
+                rows.push_back(pageText(withoutEnd(row.line)));
             else
                 rows.push_back(nullptr);
         }
@@ -361,9 +351,10 @@ json documentToJson(const Document& doc) {
     json texts = json::array();
     for (const DocumentText& t : doc.texts)
         texts.push_back(
-            {{"after", t.after}, {"text", bytesToJson(t.lines)}, {"line", t.firstLine}});
+            {{"after", t.after}, {"text", pageText(t.lines, true)}, {"line", t.firstLine}});
     return {{"height", doc.height},
-            {"heightLine", bytesToJson(doc.heightLine)},
+            {"heightLine", pageText(doc.heightLine)},
+            {"heightRest", pageText(heightRest(doc.heightLine))},
             {"heightRead", doc.heightRead},
             {"glyphs", std::move(glyphs)},
             {"texts", std::move(texts)}};
@@ -381,11 +372,10 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
     doc.heightLine = std::to_string(doc.height);
     if (auto line = font.find("heightLine"); line != font.end()) {
         if (!line->is_string() ||
-            line->get_ref<const std::string&>().find('\n') != std::string::npos) {
+            (doc.heightLine = pageBytes(*line)).find('\n') != std::string::npos) {
             reason = "the height line needs to be one line of text";
             return false;
         }
-        doc.heightLine = bytesFromJson(line->get<std::string>());
     }
     auto list = font.find("glyphs");
     if (list == font.end() || !list->is_array()) {
@@ -423,9 +413,8 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
             if (value.is_null()) {
                 row.kind = DocumentRow::missing;
             } else if (value.is_string() &&
-                       value.get_ref<const std::string&>().find('\n') == std::string::npos) {
+                       (row.line = pageBytes(value)).find('\n') == std::string::npos) {
                 row.kind = DocumentRow::text;
-                row.line = bytesFromJson(value.get<std::string>());
             } else if (smallNumber(value, 0x7f)) {
                 row.bits = value.get<std::uint8_t>();
             } else {
@@ -450,8 +439,7 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
                 reason = "a text needs the code it follows, 0 to 127, and its lines";
                 return false;
             }
-            doc.texts.push_back(
-                {after->get<unsigned>(), bytesFromJson(lines->get<std::string>()), 0});
+            doc.texts.push_back({after->get<unsigned>(), pageBytes(*lines), 0});
         }
         std::stable_sort(
             doc.texts.begin(), doc.texts.end(),

@@ -66,10 +66,14 @@ struct Dropped {
 std::string composeDocument(const Document& doc, const Document& loaded, bool keepAll,
                             std::vector<Dropped>* dropped);
 
-// The page's JSON of a document: {"height": 0 to 255, "heightLine": text, "glyphs":
-// [{"code": 1 to 127, "rows": [0 to 127, or a line's text, or null for no line; at most
-// 255]}], "texts": [{"after": 0 to 127, "text": lines}]}. The height line and the texts
-// may be left out of what the page sends.
+// The page's JSON of a document: {"height": 0 to 255, "heightLine": text, "heightRest":
+// text, "glyphs": [{"code": 1 to 127, "rows": [0 to 127, or a line's text, or null for no
+// line; at most 255]}], "texts": [{"after": 0 to 127, "text": lines}]}. Each text is the
+// bytes as escapeText shows them, which the page shows, and from the page the bytes that
+// unescapeText makes of it: bytes that the user did not change come back as they were, and
+// what the user typed is UTF-8. heightRest is what follows the numeral of the height line,
+// which a new height keeps. The height line and the texts may be left out of what the page
+// sends; heightRest it need not send.
 nlohmann::json documentToJson(const Document& doc);
 // Reads that JSON into doc; false with the reason when it is not of that shape.
 bool documentFromJson(const nlohmann::json& font, Document& doc, std::string& reason);

@@ -5,7 +5,11 @@
 let maxRows = 0; // the rows a glyph keeps, whatever the height: the program's limit
 const font = {
   height: 0,
+  // The texts of the file, here and below, are as the program shows bytes: UTF-8 as it is,
+  // "\xHH" for a byte that is no character or a control, "\\" for a backslash. The page
+  // sends them back as they are, or as the user typed them in the same form.
   heightLine: "", // the file's first line, written back while the height stays its own
+  heightRest: "", // what follows its numeral, which a new height keeps
   // code -> { rows: Uint8Array of maxRows, the leftmost pixel in bit 0; texts: Map of row
   // -> the row's line as text, or null for no line, for rows that fonttab cannot read }
   glyphs: new Map(),
@@ -77,6 +81,7 @@ function fontJson(height = font.height) {
 function setFont(json) {
   font.height = json.height;
   font.heightLine = json.heightLine || String(json.height);
+  font.heightRest = json.heightRest || "";
   font.glyphs = new Map();
   for (const g of json.glyphs) {
     const glyph = newGlyph();
@@ -351,6 +356,7 @@ function rowInput(glyph, row) {
   const text = glyph.texts.get(row);
   input.value = text === null ? "" : text;
   input.placeholder = "no line: type the row";
+  input.title = "\\xHH is the byte 0xHH, \\\\ a backslash";
   input.setAttribute("aria-label", `Row ${row}, which fonttab cannot read: mend it as 7 of # and .`);
   input.addEventListener("input", () => {
     const code = selected;
@@ -603,11 +609,12 @@ function setHeight() {
     setStatus(`The page draws glyphs of 1 to ${maxRows} rows.`, true);
     return;
   }
-  if (height === font.height && font.heightLine === String(height)) return;
+  const line = String(height) + font.heightRest;
+  if (height === font.height && font.heightLine === line) return;
   touchFont();
   const before = font.height;
   font.height = height;
-  font.heightLine = String(height);
+  font.heightLine = line;
   // With lines to mend, the new height may place them in blocks: the file, its blocks as
   // they stand and the new height line, is read again.
   if (font.texts.length > 0 || [...font.glyphs.values()].some(faulty)) readAgain(before);
@@ -812,6 +819,7 @@ async function load() {
   describable = new Set(json.describable);
   codeNames = json.codeNames;
   maxRows = json.maxHeight;
+  $("height").max = maxRows;
   setFont(json.font);
   if (!json.exists) font.heightLine = String(font.height);
   loadDiagnostics = json.diagnostics;
