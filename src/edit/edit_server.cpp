@@ -163,9 +163,16 @@ void sendError(EditReply& reply, int status, const std::string& message) {
     sendJson(reply, status, {{"error", message}});
 }
 
-// The table and the diagnostics of a rendering, which the page shows beside its drawing.
+// The table and the diagnostics of a rendering, which the page shows beside its drawing,
+// and the rows read with a character that is no pixel, which it marks: [code, row, column].
 json renderingJson(const Rendering& r) {
-    return {{"table", r.table}, {"diagnostics", r.diagnostics}, {"accepted", r.accepted}};
+    json strays = json::array();
+    for (const StrayPixel& s : r.glyphs.strays)
+        strays.push_back({s.code, s.row, s.column});
+    return {{"table", r.table},
+            {"diagnostics", r.diagnostics},
+            {"accepted", r.accepted},
+            {"strays", std::move(strays)}};
 }
 
 // The font of a request's body {"font": ...}; false after answering a malformed one.

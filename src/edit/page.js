@@ -24,6 +24,9 @@ let cursor = { row: 0, column: 0 };
 let changes = 0; // counts the drawing's changes
 let savedAt = 0; // the count at the last load or save
 let loadDiagnostics = "";
+// code -> Map of row -> column: the rows that fonttab reads with a character that is no
+// pixel, as the last rendering found them, and the column from which it counts them clear.
+let strays = new Map();
 
 const $ = (id) => document.getElementById(id);
 
@@ -294,8 +297,10 @@ function drawCell(code) {
   const td = canvas.parentElement;
   td.classList.toggle("selected", code === selected);
   td.classList.toggle("faulty", !!glyph && faulty(glyph));
+  td.classList.toggle("stray", !!glyph && strays.has(code));
   td.setAttribute("aria-selected", code === selected ? "true" : "false");
-  td.setAttribute("aria-label", codeName(code) + (!glyph ? ", no glyph" : faulty(glyph) ? ", rows to mend" : ""));
+  td.setAttribute("aria-label", codeName(code) + (!glyph ? ", no glyph" : faulty(glyph) ? ", rows to mend" : "") +
+    (glyph && strays.has(code) ? ", a row with a character that is no pixel" : ""));
 }
 
 function drawOverview() {
@@ -404,6 +409,9 @@ function drawGrid() {
     }
     const row = Number(div.dataset.row), column = Number(div.dataset.column);
     div.classList.toggle("on", present && rowPixel(glyph.rows[row], column));
+    const stray = present && strays.has(selected) ? strays.get(selected).get(row) : undefined;
+    div.classList.toggle("stray", stray !== undefined && column >= stray);
+    div.title = stray === undefined ? "" : `The line holds a character that is no pixel in column ${stray}: fonttab counts the pixels from there clear.`;
     div.classList.toggle("cursor", row === cursor.row && column === cursor.column);
   }
   $("selected").textContent = `Glyph ${codeName(selected)}`;
@@ -781,6 +789,14 @@ function showTable(text) {
 
 function showRendering(json) {
   showTable(json.table);
+  const before = strays;
+  strays = new Map();
+  for (const [code, row, column] of json.strays || []) {
+    if (!strays.has(code)) strays.set(code, new Map());
+    strays.get(code).set(row, column);
+  }
+  for (const code of new Set([...before.keys(), ...strays.keys()])) drawCell(code);
+  if (before.has(selected) || strays.has(selected)) drawGrid();
   let text = json.diagnostics;
   if (loadDiagnostics)
     text = `${path} as loaded:\n${loadDiagnostics}` + (text ? `\nNow:\n${text}` : "");
@@ -830,7 +846,7 @@ async function load() {
   else if (first !== undefined) selected = first;
   $("overview").setAttribute("aria-activedescendant", "code-" + hex(selected).slice(2));
   showFont();
-  showRendering({ table: json.table, diagnostics: "" });
+  showRendering({ table: json.table, diagnostics: "", strays: json.strays });
   if (!json.exists) setStatus(`${path} does not exist yet: Save creates it.`);
   else if (!json.accepted)
     setStatus(
