@@ -106,6 +106,51 @@ RowPixels readRow(std::string_view text) {
     return pixels;
 }
 
+namespace {
+
+struct Signature {
+    std::string_view bytes;
+    const char* format;
+};
+
+// The signatures of the formats that fonttab-import reads. A BDF font's keyword must end
+// there, which the reader checks too.
+constexpr Signature signatures[] = {
+    {"STARTFONT ", "a BDF font"},
+    {"STARTFONT\r", "a BDF font"},
+    {"STARTFONT\n", "a BDF font"},
+    {"\x01"
+     "fcp",
+     "a PCF font"},
+    {"\x36\x04", "a PSF 1 font"},
+    {"\x72\xb5\x4a\x86", "a PSF 2 font"},
+    {{"\x00\x01\x00\x00", 4}, "a TrueType font"},
+    {"true", "a TrueType font"},
+    {"ttcf", "a TrueType collection"},
+    {"OTTO", "an OpenType font"},
+    {"wOFF", "a WOFF font"},
+    {"wOF2", "a WOFF2 font"},
+    {"\x1f\x8b", "a gzip-compressed file"},
+    {"\x89PNG\r\n\x1a\n", "a PNG image"},
+};
+
+} // namespace
+
+const char* importFormat(std::string_view head) {
+    for (const Signature& s : signatures)
+        if (head.substr(0, s.bytes.size()) == s.bytes)
+            return s.format;
+    return nullptr;
+}
+
+std::string importAdvice(std::string_view head, const char* name, const char* operand) {
+    const char* format = importFormat(head);
+    if (format == nullptr)
+        return {};
+    return quoteControlBytes(name) + " is " + format + ", not a font description: fonttab-import " +
+           quoteControlBytes(operand ? operand : name) + " makes one";
+}
+
 bool makeGlyph(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t pixelHeight) {
     TableWriter table{f.output, name};
     return readGlyphBlock(f, name, lineNum, pixelHeight, table);
@@ -114,7 +159,13 @@ bool makeGlyph(Input& f, const char* name, std::uint64_t& lineNum, std::uint8_t 
 bool makeFontFromStream(Output& out, std::FILE* f, const char* name) {
     Input in(f, out);
     TableWriter table{out, name};
-    return readDescription(in, name, table);
+    if (readDescription(in, name, table))
+        return true;
+    // A font or an image given in place of a description: one line after the diagnostic
+    // says which program reads it.
+    if (std::string advice = importAdvice({in.head, in.headLength}, name); !advice.empty())
+        out.diagnose("%s\n", advice.c_str());
+    return false;
 }
 
 bool makeFontFromStream(std::FILE* f, const char* name) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,18 @@ struct RowPixels {
 };
 // text is the text of a row line, of rowLength characters.
 RowPixels readRow(std::string_view text);
+
+// The format of a file that begins with head, as a message names it ("a PCF font"), when it
+// is one that fonttab-import reads: BDF, PCF, PSF 1 or 2, TrueType, OpenType, WOFF, gzip or
+// PNG; nullptr for any other. Only the signature is looked at, in the first 16 bytes.
+const char* importFormat(std::string_view head);
+
+// For a file that the reading rejects and that begins with head: the line that points to
+// fonttab-import, without its line end, "NAME is a PCF font, not a font description:
+// fonttab-import OPERAND makes one", name shown as messages show it, and operand the
+// file as fonttab-import is given it (name itself, or "-" for standard input); empty where
+// head is of no format that importFormat names.
+std::string importAdvice(std::string_view head, const char* name, const char* operand = nullptr);
 
 // The reading of a description reports to a Consumer, which has these members, called in
 // this order and only for what the reading accepts:

@@ -112,6 +112,11 @@ void fill(Input& in) {
         got = std::fread(in.buffer + left, 1, want, in.file);
     }
     in.end += got;
+    if (!in.headTaken) {
+        in.headTaken = true;
+        in.headLength = std::min(in.end, sizeof in.head);
+        std::memcpy(in.head, in.buffer, in.headLength);
+    }
     if (got < want) {
         in.drained = true;
         if (in.file != nullptr && std::ferror(in.file))

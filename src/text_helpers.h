@@ -113,7 +113,11 @@ struct Input {
     int readError = 0;      // errno of a read error met beyond the bytes read ahead
     bool failed = false;    // that read error has been reached and reported
     std::size_t length = 0; // length of the text of the line delivered last
-    char line[lineSize];    // the line delivered last
+    bool headTaken = false; // head holds the input's first bytes
+    std::size_t headLength = 0;
+    char head[16];       // the input's first bytes, as the first read took them, for a
+                         // message that names the format of a file that is no description
+    char line[lineSize]; // the line delivered last
     char buffer[FONTTAB_READ_BUFFER];
 };
 

@@ -209,6 +209,49 @@ void checkErrors(const std::string& err, bool ok, const std::vector<std::string>
         fail("warnings that are not those of the rows read", out, err);
 }
 
+// The format that the first bytes of data show, as the advice after a failure names it, or
+// nullptr: the signatures of the formats that fonttab-import reads.
+const char* signatureFormat(const std::uint8_t* data, std::size_t size) {
+    static const std::pair<std::string, const char*> formats[] = {
+        {"\x89PNG\r\n\x1a\n", "a PNG image"},
+        {"\x1f\x8b", "a gzip-compressed file"},
+        {"wOF2", "a WOFF2 font"},
+        {"wOFF", "a WOFF font"},
+        {"OTTO", "an OpenType font"},
+        {"ttcf", "a TrueType collection"},
+        {"true", "a TrueType font"},
+        {std::string("\0\1\0\0", 4), "a TrueType font"},
+        {"\x72\xb5\x4a\x86", "a PSF 2 font"},
+        {"\x36\x04", "a PSF 1 font"},
+        {"\x01"
+         "fcp",
+         "a PCF font"},
+        {"STARTFONT ", "a BDF font"},
+        {"STARTFONT\r", "a BDF font"},
+        {"STARTFONT\n", "a BDF font"},
+    };
+    std::string head(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 16));
+    for (const auto& [signature, format] : formats)
+        if (head.compare(0, signature.size(), signature) == 0)
+            return format;
+    return nullptr;
+}
+
+// Takes from the end of err the line that a failed conversion of data adds for a font or an
+// image of a format that fonttab-import reads, and checks it.
+std::string withoutAdvice(const std::uint8_t* data, std::size_t size, bool ok,
+                          const std::string& out, std::string err) {
+    const char* format = signatureFormat(data, size);
+    if (ok || format == nullptr)
+        return err;
+    std::string advice = std::string(name) + " is " + format +
+                         ", not a font description: fonttab-import " + name + " makes one\n";
+    if (err.size() < advice.size() ||
+        err.compare(err.size() - advice.size(), advice.size(), advice) != 0)
+        fail("no advice after a failure on a font of another format", out, err);
+    return err.substr(0, err.size() - advice.size());
+}
+
 void checkTable(const std::string& out, const std::string& err, bool ok, std::size_t size) {
     // Only the height line, line 1, can fail that way; another line's text may hold the words.
     if (size == 0 || err.compare(0, 8, "Line 1, ") == 0) {
@@ -336,7 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(in);
 
     std::string outText = out.close();
-    std::string errText = err.close();
+    std::string errText = withoutAdvice(data, size, ok, outText, err.close());
     if (!written)
         fail("the in-memory output failed", outText, errText);
     checkErrors(errText, ok, logicalLines(data, size), outText);
