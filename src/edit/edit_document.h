@@ -75,6 +75,11 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
 // which a new height keeps. The height line and the texts may be left out of what the page
 // sends; heightRest it need not send.
 nlohmann::json documentToJson(const Document& doc);
+
+// The most bytes of that JSON that one byte of the file takes, as a browser's JSON.stringify
+// writes it: a byte shown as \xHH has its backslash escaped ("\\xHH"), and a backslash is
+// four; any other byte takes at most two. A row drawn takes less than its line.
+inline constexpr std::size_t pageJsonBytesPerByte = 5;
 // Reads that JSON into doc; false with the reason when it is not of that shape.
 bool documentFromJson(const nlohmann::json& font, Document& doc, std::string& reason);
 

@@ -19,6 +19,10 @@ namespace fonttab {
 
 namespace {
 
+// The answer to a body above maxRequestBody, which it names.
+const std::string tooLargeBody =
+    "fonttab-edit: the body is larger than " + std::to_string(maxRequestBody >> 20) + " MiB\n";
+
 // Whether a equals b, in a time that does not depend on where they differ.
 bool sameSecret(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -146,7 +150,7 @@ struct LoopbackServer::Callbacks {
         pending->answered = true;
         EditReply reply;
         if (pending->tooLarge) {
-            refusal(reply, 413, "fonttab-edit: the body is larger than 1 MiB\n");
+            refusal(reply, 413, tooLargeBody.c_str());
             return server.send(connection, reply, true, false) ? MHD_YES : MHD_NO;
         }
         answerRequest(server.session_, {method, url, pending->body}, reply);
@@ -305,7 +309,7 @@ bool LoopbackServer::refuse(MHD_Connection* connection, const char* url, const c
         unsigned long long bytes = 0;
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
         if (error != std::errc() || end != text.data() + text.size() || bytes > maxRequestBody) {
-            refusal(reply, 413, "fonttab-edit: the body is larger than 1 MiB\n");
+            refusal(reply, 413, tooLargeBody.c_str());
             return true;
         }
     }
