@@ -250,7 +250,7 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
         out.write(height + lineEnd, true);
     }
 
-    std::array<const DocumentGlyph*, 128> was{};
+    std::array<const DocumentGlyph*, tableCodes> was{};
     for (const DocumentGlyph& g : loaded.glyphs)
         was[g.code] = &g;
     std::size_t t = 0;
@@ -382,7 +382,7 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
         reason = "the font needs a list of glyphs";
         return false;
     }
-    std::array<bool, 128> seen{};
+    std::array<bool, tableCodes> seen{};
     for (const json& glyph : *list) {
         auto code = glyph.is_object() ? glyph.find("code") : glyph.end();
         if (!glyph.is_object() || code == glyph.end() || !smallNumber(*code, tableCodes - 1)) {
@@ -415,7 +415,7 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
             } else if (value.is_string() &&
                        (row.line = pageBytes(value)).find('\n') == std::string::npos) {
                 row.kind = DocumentRow::text;
-            } else if (smallNumber(value, 0x7f)) {
+            } else if (smallNumber(value, (1u << rowLength) - 1)) {
                 row.bits = value.get<std::uint8_t>();
             } else {
                 reason = "a row of glyph " + codeHex(g.code) +
