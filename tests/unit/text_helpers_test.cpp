@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -241,23 +242,21 @@ TEST(ReplaceWithOnesAndZeros, ChangesOnlyPixelsWithinLen) {
 
 TEST(ConvertReverseBinaryStringToInt, ReadsTheFirstCharacterAsBitZero) {
     const std::pair<std::string, int> cases[] = {
-        {"1010000", 5},
-        {"0000001", 64},
-        {"1111111", 127},
-        {"", 0},
-        {"1 111", 1},
-        {"01", 2},
-        {"0000000", 0},
-        {"11x1", 3},
-        {"11111111", 255},
-        {"1010101x1", 85},
-        {std::string(40, '1'), 0x7fffffff},
+        {"1010000", 5}, {"0000001", 64},   {"1111111", 127},  {"", 0},
+        {"1 111", 1},   {"01", 2},         {"0000000", 0},    {"10x0001", 1},
+        {"11x1", 3},    {"11111111", 255}, {"1010101x1", 85}, {std::string(40, '1'), 0x7fffffff},
     };
     for (const auto& [given, want] : cases) {
         EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(given.c_str()), want) << given;
         // The row of a line goes in with its terminator: eight bytes, scanned as one word.
         std::string row = given + '\0';
         EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(row.data(), row.size()), want) << given;
+        // And with the length of its text, which also says where the scan stopped: at the
+        // first character that is no digit, or at the end.
+        std::size_t stop = 99;
+        EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(row.data(), given.size(), stop), want)
+            << given;
+        EXPECT_EQ(stop, std::min(given.find_first_not_of("01"), given.size())) << given;
     }
 }
 
