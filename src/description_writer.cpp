@@ -2,24 +2,31 @@
 
 #include <algorithm>
 
+#include "row_bits.h"
 #include "text_helpers.h"
 
 namespace fonttab {
 
 namespace {
 
-// Calls visit(column, row) for each set pixel of g, at its place in the description's cell:
-// bitmap row j lies on the line yOffset + height - 1 - j above the baseline, which is cell
-// row ascent - 1 - that line, and bitmap column i lies in cell column xOffset + i.
+// The row of the description's cell where bitmap row j of g lies: on the line
+// yOffset + height - 1 - j above the baseline, which is cell row ascent - 1 - that line.
+std::int64_t cellRow(const BitmapFont& font, const GlyphBitmap& g, std::int64_t j) {
+    return std::int64_t{font.ascent} - 1 - (std::int64_t{g.yOffset} + g.height - 1 - j);
+}
+
+// The column of the cell where bitmap column i of g lies.
+std::int64_t cellColumn(const GlyphBitmap& g, std::int64_t i) {
+    return std::int64_t{g.xOffset} + i;
+}
+
+// Calls visit(column, row) for each set pixel of g, at its place in the description's cell.
 template <typename Visit>
 void forEachSetPixel(const BitmapFont& font, const GlyphBitmap& g, Visit visit) {
-    for (std::int64_t j = 0; j < g.height; ++j) {
-        std::int64_t row =
-            std::int64_t{font.ascent} - 1 - (std::int64_t{g.yOffset} + g.height - 1 - j);
+    for (std::int64_t j = 0; j < g.height; ++j)
         for (std::int64_t i = 0; i < g.width; ++i)
             if (pixelSet(g, static_cast<std::size_t>(i), static_cast<std::size_t>(j)))
-                visit(std::int64_t{g.xOffset} + i, row);
-    }
+                visit(cellColumn(g, i), cellRow(font, g, j));
 }
 
 std::int64_t fontHeight(const BitmapFont& font) {
@@ -27,10 +34,6 @@ std::int64_t fontHeight(const BitmapFont& font) {
 }
 
 } // namespace
-
-bool describable(unsigned code) {
-    return code >= 0x01 && code < tableCodes && code != '\n' && code != '\r';
-}
 
 bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
     span.left = span.top = INT64_MAX;
@@ -53,15 +56,15 @@ bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
         std::size_t last = stride - 1;
         while (byteAt(last) == 0)
             --last;
-        std::int64_t lineRow =
-            std::int64_t{font.ascent} - 1 - (std::int64_t{g.yOffset} + g.height - 1 - j);
+        std::int64_t inkRow = cellRow(font, g, j);
         auto leftBit = static_cast<std::int64_t>(__builtin_clz(byteAt(first)) - 24);
         auto rightBit = static_cast<std::int64_t>(7 - __builtin_ctz(byteAt(last)));
-        span.left = std::min(span.left, g.xOffset + static_cast<std::int64_t>(first * 8) + leftBit);
+        span.left =
+            std::min(span.left, cellColumn(g, static_cast<std::int64_t>(first * 8) + leftBit));
         span.right =
-            std::max(span.right, g.xOffset + static_cast<std::int64_t>(last * 8) + rightBit);
-        span.top = std::min(span.top, lineRow);
-        span.bottom = std::max(span.bottom, lineRow);
+            std::max(span.right, cellColumn(g, static_cast<std::int64_t>(last * 8) + rightBit));
+        span.top = std::min(span.top, inkRow);
+        span.bottom = std::max(span.bottom, inkRow);
     }
     return spanOutside(font, span);
 }
@@ -133,22 +136,12 @@ std::string writeDescription(const BitmapFont& font, std::string_view heightNote
     return text;
 }
 
-std::string codeHex(unsigned code) {
-    return hexText(code, 2);
-}
-
 std::string descriptionRow(unsigned bits) {
     std::string row(cellWidth, '.');
-    for (std::size_t column = 0; column < row.size(); ++column)
-        if (bits >> column & 1)
+    for (unsigned column = 0; column < cellWidth; ++column)
+        if (rowPixel(bits, column))
             row[column] = '#';
     return row;
-}
-
-std::string codeName(unsigned code) {
-    if (code >= 0x20 && code < 0x7f)
-        return codeHex(code) + " '" + static_cast<char>(code) + "'";
-    return codeHex(code) + " ^" + static_cast<char>(code ^ 0x40);
 }
 
 } // namespace fonttab

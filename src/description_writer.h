@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "glyph_bitmap.h"
+#include "table_codes.h"
 
 namespace fonttab {
 
 // Columns of a glyph row in a description.
 inline constexpr std::int64_t cellWidth = 7;
-
-// Whether a description can hold a glyph for code: a character line holds any byte from
-// 0x01 to 0x7f but the two line ends.
-bool describable(unsigned code);
 
 // Whether glyph g of font has a set pixel outside the cell; span gets the columns and rows
 // that its set pixels span.
@@ -48,12 +45,6 @@ std::string writeDescription(const BitmapFont& font, std::string_view heightNote
 // A row of a glyph block as the writer draws it, without its line end: "#" for each set
 // pixel of bits and "." for each clear one, the leftmost pixel bit 0.
 std::string descriptionRow(unsigned bits);
-
-// A code below 0x100 in two hexadecimal digits: 0x0a.
-std::string codeHex(unsigned code);
-
-// A code as messages show it: 0x41 'A', or in caret notation for a control, 0x01 ^A.
-std::string codeName(unsigned code);
 
 } // namespace fonttab
 

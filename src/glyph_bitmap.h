@@ -11,13 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "table_codes.h"
+
 namespace fonttab {
-
-// Codes that a font table has an entry for: 0x00 to 0x7f.
-inline constexpr unsigned tableCodes = 128;
-
-// The most rows that a font description's height line gives, and so a font's cell.
-inline constexpr std::int64_t maxFontHeight = 255;
 
 // Whether a font of ascent rows above the baseline and descent below has a height that a
 // description holds.

@@ -80,21 +80,20 @@ std::size_t cutText(Word& w) {
     return text;
 }
 
-// Copies from into to up to and including the first line feed among its n bytes; returns
-// the number of bytes that belong to the line, n when there is no line feed.
-std::size_t copyThroughLineFeed(char* to, const char* from, std::size_t n) {
+// The length of the text of the first len bytes of s: up to its first carriage return,
+// line feed or NUL.
+std::size_t textLength(const char* s, std::size_t len) {
     std::size_t i = 0;
-    for (; wordScan && i + sizeof(Word) <= n; i += sizeof(Word)) {
+    for (; wordScan && i + sizeof(Word) <= len; i += sizeof(Word)) {
         Word w;
-        std::memcpy(&w, from + i, sizeof w);
-        std::memcpy(to + i, &w, sizeof w);
-        if (unsigned lf = bytesEqual(w, '\n'))
-            return i + __builtin_ctz(lf) + 1;
+        std::memcpy(&w, s + i, sizeof w);
+        if (std::size_t text = cutText(w); text < sizeof w)
+            return i + text;
     }
-    for (; i < n; ++i)
-        if ((to[i] = from[i]) == '\n')
-            return i + 1;
-    return n;
+    for (; i < len; ++i)
+        if (s[i] == '\r' || s[i] == '\n' || s[i] == '\0')
+            return i;
+    return len;
 }
 
 // Tops up the read-ahead; a short read means the end of the input or a read error.
@@ -113,6 +112,11 @@ void fill(Input& in) {
         got = std::fread(in.buffer + left, 1, want, in.file);
     }
     in.end += got;
+    if (!in.headTaken) {
+        in.headTaken = true;
+        in.headLength = std::min(in.end, sizeof in.head);
+        std::memcpy(in.head, in.buffer, in.headLength);
+    }
     if (got < want) {
         in.drained = true;
         if (in.file != nullptr && std::ferror(in.file))
@@ -127,11 +131,8 @@ void fill(Input& in) {
         fill(in);
     if (in.failed)
         return nullptr;
-    // The line buffer bounds a read: a longer physical line arrives in pieces of 127.
-    std::size_t n = std::min(in.end - in.start, lineSize - 1);
-    char* line = in.line;
-    std::size_t piece = copyThroughLineFeed(line, in.buffer + in.start, n);
-    if (in.readError != 0 && piece == n && n < lineSize - 1 && (n == 0 || line[n - 1] != '\n')) {
+    Piece piece = firstPiece({in.buffer + in.start, in.end - in.start});
+    if (in.readError != 0 && !piece.ended) {
         // Lines read before the error are delivered; the one it cut short is not.
         errno = in.readError;
         in.output.reportError(name);
@@ -139,12 +140,13 @@ void fill(Input& in) {
         in.start = in.end; // what is left is not delivered
         return nullptr;
     }
-    if (piece == 0)
+    if (piece.size == 0)
         return nullptr;
-    line[piece] = '\0';
-    in.start += piece;
-    in.length = chomp(line, piece);
-    return line;
+    std::memcpy(in.line, in.buffer + in.start, piece.length);
+    in.line[piece.length] = '\0';
+    in.start += piece.size;
+    in.length = piece.length;
+    return in.line;
 }
 
 } // namespace
@@ -166,24 +168,21 @@ char* readLine(Input& in, const char* name) {
 }
 
 std::size_t chomp(char* s, std::size_t len) {
-    std::size_t i = 0;
-    for (; wordScan && i + sizeof(Word) <= len; i += sizeof(Word)) {
-        Word w;
-        std::memcpy(&w, s + i, sizeof w);
-        if (std::size_t text = cutText(w); text < sizeof w) {
-            // Clearing the rest of the word too lets the row helpers, which load the same
-            // word, take it from this one store.
-            std::memcpy(s + i, &w, sizeof w);
-            return i + text;
-        }
-    }
-    for (; i < len; ++i) {
-        if (s[i] == '\r' || s[i] == '\n' || s[i] == '\0') {
-            s[i] = '\0';
-            return i;
-        }
-    }
-    return len;
+    std::size_t text = textLength(s, len);
+    if (text < len)
+        s[text] = '\0';
+    return text;
+}
+
+// The line buffer bounds a read: a longer physical line arrives in pieces of lineSize - 1.
+Piece firstPiece(std::string_view bytes) {
+    std::string_view read = bytes.substr(0, lineSize - 1);
+    std::size_t lineFeed = read.find('\n');
+    Piece piece;
+    piece.size = lineFeed == std::string_view::npos ? read.size() : lineFeed + 1;
+    piece.length = textLength(read.data(), piece.size);
+    piece.ended = lineFeed != std::string_view::npos || piece.size == lineSize - 1;
+    return piece;
 }
 
 std::string& removeExtension(std::string& fileName) {
@@ -271,6 +270,33 @@ int convertReverseBinaryStringToInt(const char* s, std::size_t len) {
         if (digit > 1)
             break;
         value |= static_cast<int>(digit << i);
+    }
+    return value;
+}
+
+int convertReverseBinaryStringToInt(const char* s, std::size_t len, std::size_t& stop) {
+    if (wordScan && len + 1 == sizeof(Word)) {
+        Word w;
+        std::memcpy(&w, s, sizeof w);
+        unsigned set = bytesEqual(w, '1');
+        unsigned digits = set | bytesEqual(w, '0');
+        // The character after the row is no digit, so a row read whole has digits below
+        // it alone, and set no bit beyond them: the common case costs one comparison.
+        if (digits == (1u << len) - 1) {
+            stop = len;
+            return static_cast<int>(set);
+        }
+        stop = static_cast<std::size_t>(__builtin_ctz(~digits));
+        return static_cast<int>(set & ((1u << stop) - 1));
+    }
+    int value = 0;
+    for (stop = 0; stop < len; ++stop) {
+        unsigned digit = static_cast<unsigned char>(s[stop]) - '0';
+        if (digit > 1)
+            break;
+        // Positions past bit 30 do not fit an int; rows have only seven.
+        if (stop < 31)
+            value |= static_cast<int>(digit << stop);
     }
     return value;
 }
@@ -392,24 +418,135 @@ std::string hexText(unsigned long long value, int minDigits) {
     return text.append(digits, end);
 }
 
+std::string_view trimmed(std::string_view s, bool (*blank)(char)) {
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string padRight(std::string text, std::size_t width) {
+    return text.append(width - std::min(width, text.size()), ' ');
+}
+
+std::string padLeft(std::string text, std::size_t width) {
+    return text.insert(0, width - std::min(width, text.size()), ' ');
+}
+
+std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length) {
+    auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    unsigned lead = byteAt(at);
+    char32_t cp = 0, least = 0;
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    } else if (lead >= 0xc0 && lead < 0xe0) {
+        length = 2, cp = lead & 0x1f, least = 0x80;
+    } else if (lead >= 0xe0 && lead < 0xf0) {
+        length = 3, cp = lead & 0x0f, least = 0x800;
+    } else if (lead >= 0xf0 && lead < 0xf8) {
+        length = 4, cp = lead & 0x07, least = 0x10000;
+    } else {
+        length = 1;
+        return std::nullopt;
+    }
+    if (bytes.size() - at < length)
+        return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        unsigned next = byteAt(at + i);
+        if ((next & 0xc0) != 0x80)
+            return std::nullopt;
+        cp = cp << 6 | (next & 0x3f);
+    }
+    // An overlong form, a surrogate (which stands for no character), or beyond Unicode.
+    if (cp < least || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff)
+        return std::nullopt;
+    return cp;
+}
+
+namespace {
+
+// The bytes of the character at text[at] that a message shows as they are, or 0 when the
+// byte at must be shown as \xHH: a control, or no part of a well-formed character. A
+// control's bytes are each shown so, one by one.
+std::size_t shownLength(std::string_view text, std::size_t at) {
+    std::size_t length = 1;
+    std::optional<char32_t> cp = decodeUtf8(text, at, length);
+    if (!cp || *cp < 0x20 || (*cp >= 0x7f && *cp <= 0x9f))
+        return 0;
+    return length;
+}
+
+void appendHexByte(std::string& out, char c) {
+    auto byte = static_cast<unsigned char>(c);
+    out.append({'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 15]});
+}
+
+} // namespace
+
 std::string quoteControlBytes(std::string_view text) {
     std::string quoted;
     quoted.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f)
-            quoted.append({'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 15]});
-        else
-            quoted += c;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = shownLength(text, i);
+        if (length == 0)
+            appendHexByte(quoted, text[i++]);
+        for (; length > 0; --length)
+            quoted += text[i++];
     }
     return quoted;
 }
 
 std::string quoted(std::string_view text, std::size_t shown) {
-    std::string q = "'" + quoteControlBytes(text.substr(0, shown));
-    if (text.size() > shown)
+    std::size_t cut = 0;
+    while (cut < text.size()) {
+        std::size_t next = cut + std::max<std::size_t>(1, shownLength(text, cut));
+        if (next > shown)
+            break;
+        cut = next;
+    }
+    std::string q = "'" + quoteControlBytes(text.substr(0, cut));
+    if (cut < text.size())
         q += "...";
     return q + "'";
+}
+
+std::string escapeText(std::string_view bytes, bool keepLineFeeds) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t length = shownLength(bytes, i);
+        if (length == 0 && !(keepLineFeeds && bytes[i] == '\n')) {
+            appendHexByte(text, bytes[i++]);
+            continue;
+        }
+        if (bytes[i] == '\\')
+            text += '\\';
+        length = std::max<std::size_t>(length, 1);
+        text.append(bytes.substr(i, length));
+        i += length;
+    }
+    return text;
+}
+
+std::string unescapeText(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            bytes += '\\';
+            ++i;
+        } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+                   hexDigitValue(text[i + 2]) >= 0 && hexDigitValue(text[i + 3]) >= 0) {
+            bytes +=
+                static_cast<char>(hexDigitValue(text[i + 2]) << 4 | hexDigitValue(text[i + 3]));
+            i += 3;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
 }
 
 } // namespace fonttab

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -112,7 +113,11 @@ struct Input {
     int readError = 0;      // errno of a read error met beyond the bytes read ahead
     bool failed = false;    // that read error has been reached and reported
     std::size_t length = 0; // length of the text of the line delivered last
-    char line[lineSize];    // the line delivered last
+    bool headTaken = false; // head holds the input's first bytes
+    std::size_t headLength = 0;
+    char head[16];       // the input's first bytes, as the first read took them, for a
+                         // message that names the format of a file that is no description
+    char line[lineSize]; // the line delivered last
     char buffer[FONTTAB_READ_BUFFER];
 };
 
@@ -124,6 +129,17 @@ char* readLine(Input& in, const char* name);
 // Cuts s at its first carriage return, line feed or NUL among its first len characters,
 // perhaps clearing some characters after the cut too; returns the length of the text left.
 std::size_t chomp(char* s, std::size_t len);
+
+// The logical line at the start of bytes, as readLine delivers it from an input that holds
+// them: the rule by which every program divides a description into lines.
+struct Piece {
+    std::size_t size = 0;   // the bytes the read takes: through the first line feed, at most
+                            // lineSize - 1
+    std::size_t length = 0; // the bytes of its text: up to its first CR, LF or NUL
+    bool ended = false;     // whether the read ends the line whatever follows it: the piece
+                            // ends with its line feed, or fills the line buffer
+};
+Piece firstPiece(std::string_view bytes);
 
 // Cuts fileName at its last ".".
 std::string& removeExtension(std::string& fileName);
@@ -142,6 +158,10 @@ char* replaceWithOnesAndZeros(char* line, std::size_t len);
 // the first character that is neither "1" nor "0", or after len characters.
 int convertReverseBinaryStringToInt(const char* s);
 int convertReverseBinaryStringToInt(const char* s, std::size_t len);
+// The same over len characters followed by one that is neither "1" nor "0", which may be
+// read (a terminator, say); stop gets the position where the scan stopped, len when every
+// one of the len characters is "1" or "0".
+int convertReverseBinaryStringToInt(const char* s, std::size_t len, std::size_t& stop);
 
 // Appends text to standardOutput().
 inline void writeText(std::string_view text) {
@@ -175,17 +195,63 @@ struct FileCloser {
 // The digits of lowercase hexadecimal.
 inline constexpr char hexDigits[] = "0123456789abcdef";
 
+// The white space of C and of the "C" locale: space, tab, line feed, vertical tab, form
+// feed and carriage return.
+constexpr bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A blank inside a line: a space or a tab.
+constexpr bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The value of a hexadecimal digit of either case, or -1 for any other character.
+constexpr int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// s without the characters at either end for which blank holds (isBlank, isSpace).
+std::string_view trimmed(std::string_view s, bool (*blank)(char));
+
+// text and the spaces after it, or before it, that make it width bytes long.
+std::string padRight(std::string text, std::size_t width);
+std::string padLeft(std::string text, std::size_t width);
+
 // value in lowercase hexadecimal after "0x", with at least minDigits digits: 0x7f, 0x0a.
 std::string hexText(unsigned long long value, int minDigits = 1);
 
-// text as a diagnostic quotes it: each byte below 0x20 and the byte 0x7f as \xHH, in
-// lowercase hexadecimal, every other byte as it is, so that no text from a file reaches a
-// terminal as a control sequence.
+// The UTF-8 character at bytes[at], of the length that its first byte gives: its code
+// point, or nothing when it is malformed, overlong, a surrogate, beyond U+10FFFF or cut off
+// by the end of bytes.
+std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length);
+
+// text as every message shows text from outside: well-formed UTF-8 as it is, and as \xHH, in
+// lowercase hexadecimal, each byte of a control (C0, DEL and the C1 controls U+0080 to
+// U+009F) and each byte that is no part of a well-formed UTF-8 character, so that nothing
+// from a file or a command line reaches a terminal as a control sequence.
 [[gnu::cold]] std::string quoteControlBytes(std::string_view text);
 
 // Text from a file or a command line as a message quotes it: between single quotes, cut
-// after shown bytes with "...", each control byte as quoteControlBytes shows it.
+// with "..." after at most shown bytes where a character ends, each byte as
+// quoteControlBytes shows it.
 [[gnu::cold]] std::string quoted(std::string_view text, std::size_t shown = std::string_view::npos);
+
+// bytes as text that shows them all and that unescapeText turns back into them: as
+// quoteControlBytes shows them, each backslash doubled; line feeds stay line feeds where
+// keepLineFeeds.
+std::string escapeText(std::string_view bytes, bool keepLineFeeds = false);
+
+// The bytes of text, in which \xHH (two hexadecimal digits) stands for the byte 0xHH and
+// two backslashes for one; every other character, a backslash before anything else
+// included, stands for itself.
+std::string unescapeText(std::string_view text);
 
 } // namespace fonttab
 

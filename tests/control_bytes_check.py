@@ -13,8 +13,18 @@ import subprocess
 import sys
 import tempfile
 
-E = "x\x1b]0;PWNED\x07\x1b[2J"
-Q = "x\\x1b]0;PWNED\\x07\\x1b[2J"
+from quoting_model import quote
+
+# The texts given, each in the place of {E}: an escape sequence that would set the window's
+# title and clear the screen; the same with the C1 controls that stand for ESC [ and OSC;
+# bytes of no well-formed UTF-8 character (a lone byte from 0x80, an overlong '/', a
+# surrogate, beyond U+10FFFF, a character cut short); and characters that stay as they are.
+SEQUENCES = [
+    b"x\x1b]0;PWNED\x07\x1b[2J",
+    b"x\xc2\x9d0;PWNED\x07\xc2\x9b2J\xc2\x85",
+    b"x\x89PNG\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82",
+    b"caf\xc3\xa9 \xe2\x82\xac\xc2\xa0\xf0\x9f\x98\x80",
+]
 
 import_usage = ("usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LIST] [--map CODE=U+XXXX,...]\n"
                 "                      [--map-file FILE] [--table NAME] [-o FILE] FONT\n"
@@ -48,8 +58,7 @@ rows = [
      "fonttab-import: tiny.inc: no table named '{Q}': the input holds the table tiny\n"),
     ("fonttab-import cuts a long --table name after 40 bytes", "fonttab-import",
      ["--table", "{E}" + "y" * 100, "tiny.inc"], 1,
-     "fonttab-import: tiny.inc: no table named '{Q}" + "y" * (40 - len(E)) + "...': the input holds the "
-     "table tiny\n"),
+     "fonttab-import: tiny.inc: no table named '{Q}{y40}...': the input holds the table tiny\n"),
     ("fonttab-import quotes a wrong --map pair", "fonttab-import", ["--map", "{E}", "tiny.inc"],
      2, "fonttab-import: --map: '{Q}' is not a pair CODE=U+XXXX\n"),
     ("fonttab-import quotes a wrong --codes item", "fonttab-import", ["--codes", "A,{E}", "tiny.inc"],
@@ -81,30 +90,38 @@ rows = [
 ]
 
 
+def run_rows(programs, d, e_bytes, failures):
+    E = e_bytes.decode("utf-8", "surrogateescape")
+    Q = quote(e_bytes).decode()
+    os.mkdir(os.path.join(d, E))
+    with open(os.path.join(d, E + ".font"), "w") as f:
+        f.write("neither a font nor a table\n")
+    for sentence, program, args, status, err in rows:
+        argv = [programs[program]] + [a.replace("{E}", E) for a in args]
+        try:
+            run = subprocess.run(argv, cwd=d, capture_output=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            failures.append(f"{sentence}, {e_bytes!r}: no end within 10 s")
+            continue
+        want = err.replace("{Q}", Q).replace("{y40}", "y" * (40 - len(e_bytes))).encode()
+        if run.returncode != status or run.stderr != want:
+            failures.append(f"{sentence}, {e_bytes!r}: status {run.returncode}, stderr "
+                            f"{run.stderr!r}; want {status}, {want!r}")
+        shown = run.stdout + run.stderr
+        if quote(shown.replace(b"\n", b" ")) != shown.replace(b"\n", b" "):
+            failures.append(f"{sentence}, {e_bytes!r}: a byte came out raw")
+
+
 def main():
     programs = dict(zip(("fonttab", "fonttab-import", "fonttab-sheet", "fonttab-edit"),
                         map(os.path.abspath, sys.argv[1:5])))
     tiny_txt, tiny_inc = map(os.path.abspath, sys.argv[5:7])
     failures = []
-    with tempfile.TemporaryDirectory() as d:
-        shutil.copy(tiny_txt, os.path.join(d, "tiny.txt"))
-        shutil.copy(tiny_inc, os.path.join(d, "tiny.inc"))
-        os.mkdir(os.path.join(d, E))
-        with open(os.path.join(d, E + ".font"), "w") as f:
-            f.write("neither a font nor a table\n")
-        for sentence, program, args, status, err in rows:
-            argv = [programs[program]] + [a.replace("{E}", E) for a in args]
-            try:
-                run = subprocess.run(argv, cwd=d, capture_output=True, timeout=10)
-            except subprocess.TimeoutExpired:
-                failures.append(f"{sentence}: no end within 10 s")
-                continue
-            want = err.replace("{Q}", Q).encode()
-            if run.returncode != status or run.stderr != want:
-                failures.append(f"{sentence}: status {run.returncode}, stderr {run.stderr!r}; "
-                                f"want {status}, {want!r}")
-            if b"\x1b" in run.stdout + run.stderr:
-                failures.append(f"{sentence}: an escape byte came out raw")
+    for e_bytes in SEQUENCES:
+        with tempfile.TemporaryDirectory() as d:
+            shutil.copy(tiny_txt, os.path.join(d, "tiny.txt"))
+            shutil.copy(tiny_inc, os.path.join(d, "tiny.inc"))
+            run_rows(programs, d, e_bytes, failures)
     for failure in failures:
         print("FAIL:", failure)
     sys.exit(1 if failures else 0)

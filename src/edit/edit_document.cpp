@@ -14,48 +14,46 @@ namespace {
 
 using nlohmann::json;
 
-// A line of the file as fonttab's line reader delivers it: its bytes, through its line
-// feed but never more than the reader's buffer takes (a longer line comes in pieces, each a
-// line of its own), and its text.
+// A line of the file as fonttab's line reader delivers it (firstPiece): its bytes, with
+// its line end where it has one, and its text.
 struct Line {
     std::string_view bytes;
-    std::string_view text; // up to the first carriage return, line feed or NUL
+    std::string_view text;
 };
-
-// The first line of text, which is not empty.
-Line firstLine(std::string_view text) {
-    std::size_t end = std::min(text.find('\n'), lineSize - 2) + 1;
-    Line l;
-    l.bytes = text.substr(0, std::min(end, text.size()));
-    l.text = l.bytes.substr(0, l.bytes.find_first_of(std::string_view("\r\n\0", 3)));
-    return l;
-}
 
 std::vector<Line> splitLines(std::string_view text) {
     std::vector<Line> lines;
     while (!text.empty()) {
-        lines.push_back(firstLine(text));
-        text.remove_prefix(lines.back().bytes.size());
+        Piece piece = firstPiece(text);
+        lines.push_back({text.substr(0, piece.size), text.substr(0, piece.length)});
+        text.remove_prefix(piece.size);
     }
     return lines;
 }
 
 // The code of a line that may begin a glyph block after one of prevCode.
 std::optional<unsigned> charLineCode(const Line& l, unsigned prevCode) {
-    if (l.text.size() != 1)
+    if (charLine(l.text, prevCode) != CharLine::glyph)
         return std::nullopt;
-    auto code = static_cast<unsigned char>(l.text[0]);
-    if (code > 0x7f || code <= prevCode)
-        return std::nullopt;
-    return code;
+    return static_cast<unsigned char>(l.text[0]);
 }
 
 // Whether bytes are one line that fonttab reads as a row.
 bool isRow(std::string_view line) {
-    if (line.empty())
-        return false;
-    Line first = firstLine(line);
-    return first.bytes.size() == line.size() && first.text.size() == 7;
+    Piece piece = firstPiece(line);
+    return !line.empty() && piece.size == line.size() && piece.length == rowLength;
+}
+
+// Whether bytes end inside a line, which bytes written after them would go on: their last
+// piece is one that ends neither with a line feed nor at the reader's limit.
+bool endsInsideLine(std::string_view bytes) {
+    bool inside = false;
+    while (!bytes.empty()) {
+        Piece piece = firstPiece(bytes);
+        inside = !piece.ended;
+        bytes.remove_prefix(piece.size);
+    }
+    return inside;
 }
 
 // The line without its line end, a line feed or a carriage return and a line feed, as the
@@ -70,18 +68,19 @@ std::string_view withoutEnd(std::string_view bytes) {
 }
 
 // The rows a block seems to have when the height line gives none: the lines between the
-// first two character lines, or the sample font's 8.
+// first two character lines, or the default height.
 std::uint8_t guessHeight(const std::vector<Line>& lines) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         auto first = charLineCode(lines[i], 0);
         if (!first)
             continue;
-        for (std::size_t j = i + 1; j < lines.size() && j - i - 1 <= 255; ++j)
+        for (std::size_t j = i + 1;
+             j < lines.size() && j - i - 1 <= static_cast<std::size_t>(maxFontHeight); ++j)
             if (charLineCode(lines[j], *first))
-                return j - i - 1 == 0 ? 8 : static_cast<std::uint8_t>(j - i - 1);
+                return j - i - 1 == 0 ? defaultHeight : static_cast<std::uint8_t>(j - i - 1);
         break;
     }
-    return 8;
+    return defaultHeight;
 }
 
 } // namespace
@@ -96,9 +95,8 @@ Document parseDocument(std::string_view text) {
         doc.lineEnd = "\r\n";
     doc.heightLine = withoutEnd(lines[0].bytes);
     doc.heightEnd = lines[0].bytes.substr(doc.heightLine.size());
-    std::string heightText(lines[0].text);
-    std::uint8_t read = detail::parseHeight(heightText.c_str());
-    doc.heightRead = read != 0;
+    std::uint8_t read = parseHeight(lines[0].text);
+    doc.heightRead = heightAccepted(read);
     doc.height = doc.heightRead ? read : guessHeight(lines);
 
     unsigned prevCode = 0;
@@ -111,11 +109,8 @@ Document parseDocument(std::string_view text) {
             for (unsigned r = 0; r < doc.height && i < lines.size(); ++r) {
                 const Line& l = lines[i];
                 DocumentRow& row = g.rows.emplace_back();
-                if (l.text.size() == 7) {
-                    char value[8];
-                    std::memcpy(value, l.text.data(), 7);
-                    value[7] = '\0';
-                    row.bits = static_cast<std::uint8_t>(detail::rowValue(value, 7));
+                if (l.text.size() == rowLength) {
+                    row.bits = static_cast<std::uint8_t>(readRow(l.text).value);
                 } else if (charLineCode(l, g.code)) {
                     // The next block begins early: the rest of this one has no lines.
                     g.rows.pop_back();
@@ -141,21 +136,22 @@ Document parseDocument(std::string_view text) {
 
 namespace {
 
-// Whether text ends inside a line that the reader would go on with: bytes after its last
-// line feed that do not fill whole pieces.
-bool endsInsideLine(std::string_view text) {
-    std::size_t start = text.rfind('\n');
-    std::size_t tail = text.size() - (start == std::string_view::npos ? 0 : start + 1);
-    return tail % (lineSize - 1) != 0;
-}
+// Lines written one after another, each write beginning a line of its own.
+struct Lines {
+    std::string text;
+    bool inside = false; // text ends inside a line
 
-// Appends bytes, whole lines but perhaps the last, to text; a line that ended the file
-// without its end gets one first.
-void appendLines(std::string& text, std::string_view bytes, const std::string& lineEnd) {
-    if (!bytes.empty() && endsInsideLine(text))
-        text += lineEnd;
-    text += bytes;
-}
+    // Appends bytes, whole lines but perhaps the last; a line that ended the file without
+    // its end gets one first.
+    void append(std::string_view bytes, const std::string& lineEnd) {
+        if (bytes.empty())
+            return;
+        if (inside)
+            text += lineEnd;
+        text += bytes;
+        inside = endsInsideLine(bytes);
+    }
+};
 
 // The composition's output, and the line numbers of what it writes, counted as fonttab
 // counts lines and as if everything were kept.
@@ -167,36 +163,39 @@ class Composer {
     void write(std::string_view bytes, bool keep) {
         if (bytes.empty())
             return;
-        if (column_ > 0) { // a line end comes first
+        if (inside_) { // a line end comes first
             ++line_;
-            column_ = 0;
+            inside_ = false;
         }
-        for (char c : bytes)
-            if (c == '\n' || ++column_ == lineSize - 1) {
-                ++line_;
-                column_ = 0;
-            }
+        for (std::string_view rest = bytes; !rest.empty();) {
+            Piece piece = firstPiece(rest);
+            rest.remove_prefix(piece.size);
+            line_ += piece.ended;
+            inside_ = !piece.ended;
+        }
         if (keep || keepAll_)
-            appendLines(out_, bytes, lineEnd_);
+            out_.append(bytes, lineEnd_);
     }
     // The number of the line that the next write begins.
     std::size_t nextLine() const {
-        return line_ + (column_ > 0 ? 2 : 1);
+        return line_ + (inside_ ? 2 : 1);
     }
     std::string take() {
-        return std::move(out_);
+        return std::move(out_.text);
     }
 
   private:
     const std::string& lineEnd_;
     bool keepAll_;
-    std::string out_;
-    std::size_t line_ = 0;   // whole lines counted
-    std::size_t column_ = 0; // bytes of the line after them
+    Lines out_;
+    std::size_t line_ = 0; // whole lines counted
+    bool inside_ = false;  // and bytes of one more after them
 };
 
+// A line as the names of what a save leaves out show it: quoted, cut after 40 bytes, which
+// keeps a request that confirms them small whatever the line.
 std::string inQuotes(std::string_view line) {
-    return "'" + std::string(line) + "'";
+    return quoted(line, 40);
 }
 
 std::string linesName(std::size_t first, std::size_t last) {
@@ -235,11 +234,13 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
     // An empty height line is kept only where the file has one: a new font gets its height.
     bool same = !loaded.empty && doc.heightLine == loaded.heightLine;
     const std::string& heightEnd = same ? loaded.heightEnd : lineEnd;
-    std::string heightText =
-        doc.heightLine.substr(0, doc.heightLine.find_first_of(std::string_view("\r\0", 2)));
-    // The reader takes the line whole only when it and its end fit its buffer.
-    bool heightKept = detail::parseHeight(heightText.c_str()) == doc.height && doc.height != 0 &&
-                      doc.heightLine.size() + heightEnd.size() <= lineSize - 1;
+    // The height line is kept where the reader takes it whole, as one line, and reads the
+    // height from it.
+    std::string heightLine = doc.heightLine + heightEnd;
+    Piece piece = firstPiece(heightLine);
+    bool heightKept =
+        piece.size == heightLine.size() && heightAccepted(doc.height) &&
+        parseHeight(std::string_view(heightLine).substr(0, piece.length)) == doc.height;
     if (heightKept || (keepAll && (same || !doc.heightLine.empty()))) {
         out.write(doc.heightLine + heightEnd, true);
     } else {
@@ -249,7 +250,7 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
         out.write(height + lineEnd, true);
     }
 
-    std::array<const DocumentGlyph*, 128> was{};
+    std::array<const DocumentGlyph*, tableCodes> was{};
     for (const DocumentGlyph& g : loaded.glyphs)
         was[g.code] = &g;
     std::size_t t = 0;
@@ -274,8 +275,10 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
         writeTexts(g.code);
         const DocumentGlyph* loadedGlyph = was[g.code];
         bool drawable = true;
-        std::string block = loadedGlyph ? loadedGlyph->charLine
-                                        : std::string(1, static_cast<char>(g.code)) + lineEnd;
+        Lines block;
+        block.append(loadedGlyph ? loadedGlyph->charLine
+                                 : std::string(1, static_cast<char>(g.code)) + lineEnd,
+                     lineEnd);
         bool last = k + 1 == doc.glyphs.size() && t == doc.texts.size();
         for (std::size_t r = 0; r < doc.height; ++r) {
             DocumentRow clear;
@@ -291,10 +294,10 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
                 break;
             std::string bytes = rowBytes(lineEnd, loadedGlyph, row, r);
             drawable = drawable && isRow(bytes);
-            appendLines(block, bytes, lineEnd);
+            block.append(bytes, lineEnd);
         }
         std::size_t first = out.nextLine();
-        out.write(block, drawable);
+        out.write(block.text, drawable);
         if (dropped && !drawable && !keepAll)
             dropped->push_back({"glyph block " + codeName(g.code) + " (" +
                                 linesName(first, out.nextLine() - 1) + ")"});
@@ -305,39 +308,27 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
 
 namespace {
 
-// Bytes as JSON text: each byte is the code point of its value, so that any bytes, also
-// those of no UTF-8 text, come back from the page as they were.
-std::string bytesToJson(std::string_view bytes) {
-    std::string text;
-    for (char c : bytes) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            text += c;
-        } else {
-            text += static_cast<char>(0xc0 | b >> 6);
-            text += static_cast<char>(0x80 | (b & 0x3f));
-        }
-    }
-    return text;
+// Bytes as the page shows them: escapeText's text, which is UTF-8 without controls, each
+// byte of no character or of a control as \xHH; a text of several lines keeps its line
+// feeds. The page gives back the same text, or what the user typed in the same form.
+std::string pageText(std::string_view bytes, bool lines = false) {
+    return escapeText(bytes, lines);
 }
 
-// The bytes of JSON text, which is valid UTF-8: a code point to U+00FF is that byte, a
-// higher one stays UTF-8.
-std::string bytesFromJson(const std::string& text) {
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto b = static_cast<unsigned char>(text[i]);
-        if ((b == 0xc2 || b == 0xc3) && i + 1 < text.size()) {
-            bytes += static_cast<char>((b & 0x03) << 6 | (text[i + 1] & 0x3f));
-            ++i;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return bytes;
+// The bytes of a text from the page: what it showed comes back as the bytes it showed.
+std::string pageBytes(const json& text) {
+    return unescapeText(text.get_ref<const std::string&>());
 }
 
-bool smallNumber(const json& value, unsigned most) {
+// What follows the height in a height line: text that fonttab passes over, such as where
+// the font came from; nothing when the line has no numeral.
+std::string_view heightRest(std::string_view heightLine) {
+    std::size_t end = 0;
+    parseHeight(heightLine.substr(0, firstPiece(heightLine).length), &end);
+    return end == 0 ? std::string_view() : heightLine.substr(end);
+}
+
+bool smallNumber(const json& value, std::uint64_t most) {
     return value.is_number_unsigned() && value.get<std::uint64_t>() <= most;
 }
 
@@ -351,7 +342,7 @@ json documentToJson(const Document& doc) {
             if (row.kind == DocumentRow::drawn)
                 rows.push_back(row.bits);
             else if (row.kind == DocumentRow::text)
-                rows.push_back(bytesToJson(withoutEnd(row.line)));
+                rows.push_back(pageText(withoutEnd(row.line)));
             else
                 rows.push_back(nullptr);
         }
@@ -360,9 +351,10 @@ json documentToJson(const Document& doc) {
     json texts = json::array();
     for (const DocumentText& t : doc.texts)
         texts.push_back(
-            {{"after", t.after}, {"text", bytesToJson(t.lines)}, {"line", t.firstLine}});
+            {{"after", t.after}, {"text", pageText(t.lines, true)}, {"line", t.firstLine}});
     return {{"height", doc.height},
-            {"heightLine", bytesToJson(doc.heightLine)},
+            {"heightLine", pageText(doc.heightLine)},
+            {"heightRest", pageText(heightRest(doc.heightLine))},
             {"heightRead", doc.heightRead},
             {"glyphs", std::move(glyphs)},
             {"texts", std::move(texts)}};
@@ -372,30 +364,29 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
     doc = Document{};
     doc.empty = false;
     auto height = font.is_object() ? font.find("height") : font.end();
-    if (!font.is_object() || height == font.end() || !smallNumber(*height, 255)) {
-        reason = "the font needs a height from 0 to 255";
+    if (!font.is_object() || height == font.end() || !smallNumber(*height, maxFontHeight)) {
+        reason = "the font needs a height from 0 to " + std::to_string(maxFontHeight);
         return false;
     }
     doc.height = height->get<std::uint8_t>();
     doc.heightLine = std::to_string(doc.height);
     if (auto line = font.find("heightLine"); line != font.end()) {
         if (!line->is_string() ||
-            line->get_ref<const std::string&>().find('\n') != std::string::npos) {
+            (doc.heightLine = pageBytes(*line)).find('\n') != std::string::npos) {
             reason = "the height line needs to be one line of text";
             return false;
         }
-        doc.heightLine = bytesFromJson(line->get<std::string>());
     }
     auto list = font.find("glyphs");
     if (list == font.end() || !list->is_array()) {
         reason = "the font needs a list of glyphs";
         return false;
     }
-    std::array<bool, 128> seen{};
+    std::array<bool, tableCodes> seen{};
     for (const json& glyph : *list) {
         auto code = glyph.is_object() ? glyph.find("code") : glyph.end();
-        if (!glyph.is_object() || code == glyph.end() || !smallNumber(*code, 127)) {
-            reason = "a glyph needs a code from 0 to 127";
+        if (!glyph.is_object() || code == glyph.end() || !smallNumber(*code, tableCodes - 1)) {
+            reason = "a glyph needs a code from 0 to " + std::to_string(tableCodes - 1);
             return false;
         }
         // The description would have no place for such a glyph: refused, not lost.
@@ -411,8 +402,10 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
         }
         seen[g.code] = true;
         auto rows = glyph.find("rows");
-        if (rows == glyph.end() || !rows->is_array() || rows->size() > 255) {
-            reason = "glyph " + codeHex(g.code) + " needs a list of at most 255 rows";
+        if (rows == glyph.end() || !rows->is_array() ||
+            rows->size() > static_cast<std::size_t>(maxFontHeight)) {
+            reason = "glyph " + codeHex(g.code) + " needs a list of at most " +
+                     std::to_string(maxFontHeight) + " rows";
             return false;
         }
         for (const json& value : *rows) {
@@ -420,10 +413,9 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
             if (value.is_null()) {
                 row.kind = DocumentRow::missing;
             } else if (value.is_string() &&
-                       value.get_ref<const std::string&>().find('\n') == std::string::npos) {
+                       (row.line = pageBytes(value)).find('\n') == std::string::npos) {
                 row.kind = DocumentRow::text;
-                row.line = bytesFromJson(value.get<std::string>());
-            } else if (smallNumber(value, 0x7f)) {
+            } else if (smallNumber(value, (1u << rowLength) - 1)) {
                 row.bits = value.get<std::uint8_t>();
             } else {
                 reason = "a row of glyph " + codeHex(g.code) +
@@ -442,13 +434,12 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
         for (const json& t : *texts) {
             auto after = t.is_object() ? t.find("after") : t.end();
             auto lines = t.is_object() ? t.find("text") : t.end();
-            if (!t.is_object() || after == t.end() || !smallNumber(*after, 127) ||
+            if (!t.is_object() || after == t.end() || !smallNumber(*after, tableCodes - 1) ||
                 lines == t.end() || !lines->is_string()) {
                 reason = "a text needs the code it follows, 0 to 127, and its lines";
                 return false;
             }
-            doc.texts.push_back(
-                {after->get<unsigned>(), bytesFromJson(lines->get<std::string>()), 0});
+            doc.texts.push_back({after->get<unsigned>(), pageBytes(*lines), 0});
         }
         std::stable_sort(
             doc.texts.begin(), doc.texts.end(),

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "table_codes.h"
+
 namespace fonttab {
 
 // One row line of a glyph block: a row that the page draws, a line that is no row (kept as
@@ -39,14 +41,14 @@ struct DocumentText {
 };
 
 struct Document {
-    bool empty = true;                 // the file has no line at all
-    std::string heightLine;            // its first line, without its line end
-    std::uint8_t height = 8;           // what the page draws: the height line's, or a guess
-    bool heightRead = false;           // fonttab reads a height from heightLine
-    std::vector<DocumentGlyph> glyphs; // by ascending code, each code once
-    std::vector<DocumentText> texts;   // in the order of the file
-    std::string lineEnd = "\n";        // the file's own, for the lines written anew
-    std::string heightEnd;             // the height line's end as loaded
+    bool empty = true;                   // the file has no line at all
+    std::string heightLine;              // its first line, without its line end
+    std::uint8_t height = defaultHeight; // what the page draws: the height line's, or a guess
+    bool heightRead = false;             // fonttab reads a height from heightLine
+    std::vector<DocumentGlyph> glyphs;   // by ascending code, each code once
+    std::vector<DocumentText> texts;     // in the order of the file
+    std::string lineEnd = "\n";          // the file's own, for the lines written anew
+    std::string heightEnd;               // the height line's end as loaded
 };
 
 // Reads text into the document that keeps all of it: composing it again gives text.
@@ -64,11 +66,20 @@ struct Dropped {
 std::string composeDocument(const Document& doc, const Document& loaded, bool keepAll,
                             std::vector<Dropped>* dropped);
 
-// The page's JSON of a document: {"height": 0 to 255, "heightLine": text, "glyphs":
-// [{"code": 1 to 127, "rows": [0 to 127, or a line's text, or null for no line; at most
-// 255]}], "texts": [{"after": 0 to 127, "text": lines}]}. The height line and the texts
-// may be left out of what the page sends.
+// The page's JSON of a document: {"height": 0 to 255, "heightLine": text, "heightRest":
+// text, "glyphs": [{"code": 1 to 127, "rows": [0 to 127, or a line's text, or null for no
+// line; at most 255]}], "texts": [{"after": 0 to 127, "text": lines}]}. Each text is the
+// bytes as escapeText shows them, which the page shows, and from the page the bytes that
+// unescapeText makes of it: bytes that the user did not change come back as they were, and
+// what the user typed is UTF-8. heightRest is what follows the numeral of the height line,
+// which a new height keeps. The height line and the texts may be left out of what the page
+// sends; heightRest it need not send.
 nlohmann::json documentToJson(const Document& doc);
+
+// The most bytes of that JSON that one byte of the file takes, as a browser's JSON.stringify
+// writes it: a byte shown as \xHH has its backslash escaped ("\\xHH"), and a backslash is
+// four; any other byte takes at most two. A row drawn takes less than its line.
+inline constexpr std::size_t pageJsonBytesPerByte = 5;
 // Reads that JSON into doc; false with the reason when it is not of that shape.
 bool documentFromJson(const nlohmann::json& font, Document& doc, std::string& reason);
 

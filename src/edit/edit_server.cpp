@@ -176,9 +176,16 @@ void sendError(EditReply& reply, int status, const std::string& message) {
     sendJson(reply, status, {{"error", message}});
 }
 
-// The table and the diagnostics of a rendering, which the page shows beside its drawing.
+// The table and the diagnostics of a rendering, which the page shows beside its drawing,
+// and the rows read with a character that is no pixel, which it marks: [code, row, column].
 json renderingJson(const Rendering& r) {
-    return {{"table", r.table}, {"diagnostics", r.diagnostics}, {"accepted", r.accepted}};
+    json strays = json::array();
+    for (const StrayPixel& s : r.glyphs.strays)
+        strays.push_back({s.code, s.row, s.column});
+    return {{"table", r.table},
+            {"diagnostics", r.diagnostics},
+            {"accepted", r.accepted},
+            {"strays", std::move(strays)}};
 }
 
 // The font of a request's body {"font": ...}; false after answering a malformed one.
@@ -201,21 +208,26 @@ void getFont(EditSession& session, EditReply& reply) {
     Failure failure;
     if (!loadSession(session, failure))
         return sendFailure(reply, 500, session, failure);
-    // A new font has the sample font's height, and no glyphs yet.
-    std::string description = session.exists ? session.bytes : "8\n";
+    // A new font has the default height, and no glyphs yet.
+    std::string description = session.exists ? session.bytes : std::to_string(defaultHeight) + "\n";
     auto rendering = std::make_unique<Rendering>();
     if (!renderDescription(description, session.path.c_str(), *rendering))
         return sendError(reply, 500, std::strerror(errno));
-    json describable = json::array();
-    for (unsigned code = 0; code < tableCodes; ++code)
+    // The page names codes, and knows which a description holds, as the program does.
+    json describable = json::array(), names = json::array();
+    for (unsigned code = 0; code < tableCodes; ++code) {
         if (fonttab::describable(code))
             describable.push_back(code);
+        names.push_back(codeName(code));
+    }
     json body = renderingJson(*rendering);
     body["font"] = documentToJson(session.loaded);
     body["path"] = session.path;
     body["exists"] = session.exists;
     body["revision"] = session.revision;
     body["describable"] = std::move(describable);
+    body["codeNames"] = std::move(names);
+    body["maxHeight"] = maxFontHeight;
     sendJson(reply, 200, body);
 }
 

@@ -157,7 +157,7 @@ struct LoopbackServer::Callbacks {
         }
         EditReply reply;
         if (pending->tooLarge) {
-            refusal(reply, 413, bodyTooLarge);
+            refusal(reply, 413, bodyTooLarge(maxRequestBody).c_str());
             pending->answered = true;
             return server.send(connection, reply, true) ? MHD_YES : MHD_NO;
         }
@@ -354,7 +354,7 @@ void LoopbackServer::look(int fd) {
                              "\r\nContent-Type: text/plain; charset=utf-8\r\n";
         for (const auto& [name, value] : defaultHeaders)
             answer += std::string(name) + ": " + value + "\r\n";
-        answer += "Connection: close\r\nContent-Length: " + std::to_string(std::strlen(head.text)) +
+        answer += "Connection: close\r\nContent-Length: " + std::to_string(head.text.size()) +
                   "\r\n\r\n" + head.text;
         // Small enough for the socket's buffer: what does not go is lost with the connection.
         if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0 ||

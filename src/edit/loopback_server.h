@@ -18,9 +18,13 @@ struct MHD_Connection;
 
 namespace fonttab {
 
-// The largest request body: the largest description, 125 glyphs of 255 rows, is about
-// 130 KB as the page's JSON; the cap leaves room for the JSON's spacing.
-inline constexpr std::size_t maxRequestBody = 1024 * 1024;
+// The largest request body: the page's JSON of any file that the editor loads, so that
+// whatever it loads it can render and save after a change. Each byte of the file takes at
+// most pageJsonBytesPerByte; 1 MiB more holds what stands for no byte of it: the null of a
+// row that a block lacks (125 glyphs of 255 rows take 160 KB of them), the keys of each
+// glyph and text, the names of what a save may leave out (under 300 of 40 quoted bytes),
+// and the JSON's spacing.
+inline constexpr std::size_t maxRequestBody = pageJsonBytesPerByte * maxFileBytes + (1 << 20);
 
 // Each connection brings a whole request, its headers and its body, within this time of its
 // start or of its last answer, or it is closed: slow, stalled and idle clients alike.

@@ -3,12 +3,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <sys/signalfd.h>
 
 #include "command_line.h"
 #include "edit_server.h"
+#include "font_table.h"
 #include "loopback_server.h"
 #include "text_helpers.h"
 
@@ -70,6 +72,15 @@ bool serve(const Options& options) {
     if (!loadSession(session, failure) || !canSave(session, failure)) {
         std::fputs(failureMessage(program, options.file, failure).c_str(), stderr);
         return false;
+    }
+    // A font or an image is no description to mend row by row: which program reads it.
+    if (session.exists && importFormat(session.bytes)) {
+        auto rendering = std::make_unique<Rendering>();
+        if (renderDescription(session.bytes, session.path.c_str(), *rendering) &&
+            !rendering->accepted) {
+            complain(program, "%s", importAdvice(session.bytes, options.file).c_str());
+            return false;
+        }
     }
     session.token = makeToken();
     if (session.token.empty()) {

@@ -2,16 +2,21 @@
 // shows the table and the diagnostics that fonttab's own code makes of it.
 "use strict";
 
-const maxRows = 255; // the rows a glyph keeps, whatever the height
+let maxRows = 0; // the rows a glyph keeps, whatever the height: the program's limit
 const font = {
   height: 0,
+  // The texts of the file, here and below, are as the program shows bytes: UTF-8 as it is,
+  // "\xHH" for a byte that is no character or a control, "\\" for a backslash. The page
+  // sends them back as they are, or as the user typed them in the same form.
   heightLine: "", // the file's first line, written back while the height stays its own
+  heightRest: "", // what follows its numeral, which a new height keeps
   // code -> { rows: Uint8Array of maxRows, the leftmost pixel in bit 0; texts: Map of row
   // -> the row's line as text, or null for no line, for rows that fonttab cannot read }
   glyphs: new Map(),
   texts: [], // { after: code, text, line }: lines where no glyph block can begin
 };
 let describable = new Set();
+let codeNames = []; // each code's name, as the program's messages give it
 let path = "";
 let revision = 0;
 let selected = 0x41;
@@ -19,6 +24,9 @@ let cursor = { row: 0, column: 0 };
 let changes = 0; // counts the drawing's changes
 let savedAt = 0; // the count at the last load or save
 let loadDiagnostics = "";
+// code -> Map of row -> column: the rows that fonttab reads with a character that is no
+// pixel, as the last rendering found them, and the column from which it counts them clear.
+let strays = new Map();
 
 const $ = (id) => document.getElementById(id);
 
@@ -27,16 +35,27 @@ function hex(code) {
 }
 
 function codeName(code) {
-  if (code >= 0x20 && code < 0x7f) return `${hex(code)} '${String.fromCharCode(code)}'`;
-  if (code === 0x7f) return `${hex(code)} ^?`;
-  return `${hex(code)} ^${String.fromCharCode(code ^ 0x40)}`;
+  return codeNames[code];
 }
+
+// A row of pixels as the program's rows hold it: bit k is the pixel in column k, column 0
+// the leftmost. These alone know it.
+const rowPixel = (bits, column) => (bits >> column & 1) === 1;
+const withPixel = (bits, column, on) => (on ? bits | 1 << column : bits & ~(1 << column));
+// The row with its pixels moved by columns, to the right where positive; pixels moved out of
+// the seven columns go.
+const shiftedRow = (bits, columns) => (columns >= 0 ? bits << columns & 0x7f : bits >> -columns);
+const mirroredRow = (bits) => {
+  let out = 0;
+  for (let x = 0; x < 7; ++x) out = withPixel(out, 6 - x, rowPixel(bits, x));
+  return out;
+};
 
 // A row's text that the page can draw: seven of "#", ".", "1" and "0".
 function rowFromText(text) {
   if (text === null || !/^[#.10]{7}$/.test(text)) return null;
   let bits = 0;
-  for (let x = 0; x < 7; ++x) if (text[x] === "#" || text[x] === "1") bits |= 1 << x;
+  for (let x = 0; x < 7; ++x) bits = withPixel(bits, x, text[x] === "#" || text[x] === "1");
   return bits;
 }
 
@@ -65,6 +84,7 @@ function fontJson(height = font.height) {
 function setFont(json) {
   font.height = json.height;
   font.heightLine = json.heightLine || String(json.height);
+  font.heightRest = json.heightRest || "";
   font.glyphs = new Map();
   for (const g of json.glyphs) {
     const glyph = newGlyph();
@@ -274,7 +294,7 @@ function drawGlyphImage(image, left, top, code) {
   const glyph = font.glyphs.get(code);
   for (let y = 0; y < font.height; ++y)
     for (let x = 0; x < 7; ++x) {
-      const level = !glyph || glyph.texts.has(y) ? 200 : glyph.rows[y] >> x & 1 ? 0 : 255;
+      const level = !glyph || glyph.texts.has(y) ? 200 : rowPixel(glyph.rows[y], x) ? 0 : 255;
       const i = ((top + y) * image.width + left + x) * 4;
       image.data[i] = image.data[i + 1] = image.data[i + 2] = level;
       image.data[i + 3] = 255;
@@ -299,8 +319,10 @@ function drawCell(code) {
   const td = canvas.parentElement;
   td.classList.toggle("selected", code === selected);
   td.classList.toggle("faulty", !!glyph && faulty(glyph));
+  td.classList.toggle("stray", !!glyph && strays.has(code));
   td.setAttribute("aria-selected", code === selected ? "true" : "false");
-  td.setAttribute("aria-label", codeName(code) + (!glyph ? ", no glyph" : faulty(glyph) ? ", rows to mend" : ""));
+  td.setAttribute("aria-label", codeName(code) + (!glyph ? ", no glyph" : faulty(glyph) ? ", rows to mend" : "") +
+    (glyph && strays.has(code) ? ", a row with a character that is no pixel" : ""));
 }
 
 function drawOverview() {
@@ -361,6 +383,7 @@ function rowInput(glyph, row) {
   const text = glyph.texts.get(row);
   input.value = text === null ? "" : text;
   input.placeholder = "no line: type the row";
+  input.title = "\\xHH is the byte 0xHH, \\\\ a backslash";
   input.setAttribute("aria-label", `Row ${row}, which fonttab cannot read: mend it as 7 of # and .`);
   input.addEventListener("input", () => {
     const code = selected;
@@ -391,7 +414,7 @@ function drawPixel(row, column) {
   const glyph = font.glyphs.get(selected);
   const div = gridCell(row, column);
   if (!div || div.tagName === "INPUT") return;
-  div.classList.toggle("on", !!glyph && (glyph.rows[row] >> column & 1) === 1);
+  div.classList.toggle("on", !!glyph && rowPixel(glyph.rows[row], column));
   div.classList.toggle("cursor", row === cursor.row && column === cursor.column);
 }
 
@@ -407,7 +430,10 @@ function drawGrid() {
       continue;
     }
     const row = Number(div.dataset.row), column = Number(div.dataset.column);
-    div.classList.toggle("on", present && (glyph.rows[row] >> column & 1) === 1);
+    div.classList.toggle("on", present && rowPixel(glyph.rows[row], column));
+    const stray = present && strays.has(selected) ? strays.get(selected).get(row) : undefined;
+    div.classList.toggle("stray", stray !== undefined && column >= stray);
+    div.title = stray === undefined ? "" : `The line holds a character that is no pixel in column ${stray}: fonttab counts the pixels from there clear.`;
     div.classList.toggle("cursor", row === cursor.row && column === cursor.column);
   }
   $("selected").textContent = `Glyph ${codeName(selected)}`;
@@ -416,7 +442,7 @@ function drawGrid() {
   $("remove").disabled = !present;
   for (const tool of tools) $(tool.id).disabled = tool.id === "paste" ? !clipboard || !canHold : !present;
   $("glyph-note").textContent = !canHold
-    ? `A description cannot hold a glyph for ${hex(selected)}.`
+    ? `A description cannot hold a glyph for ${codeName(selected)}.`
     : present && faulty(glyph)
       ? "fonttab cannot read the rows given as text: mend each as 7 of # and ."
       : present
@@ -447,7 +473,7 @@ function setPixel(row, column, on) {
     drawGrid();
   }
   if (glyph.texts.has(row)) return;
-  const value = on ? glyph.rows[row] | 1 << column : glyph.rows[row] & ~(1 << column);
+  const value = withPixel(glyph.rows[row], column, on);
   if (value === glyph.rows[row]) return;
   glyph.rows[row] = value;
   drawPixel(row, column);
@@ -469,7 +495,7 @@ function wireGrid() {
     const at = pixelAt(event);
     if (!at || event.button !== 0) return;
     const glyph = font.glyphs.get(selected);
-    painting = !(glyph && glyph.rows[at.row] >> at.column & 1);
+    painting = !(glyph && rowPixel(glyph.rows[at.row], at.column));
     moveCursor(at.row, at.column);
     setPixel(at.row, at.column, painting);
     grid.focus();
@@ -497,7 +523,7 @@ function wireGrid() {
       );
     } else if (event.key === " " || event.key === "Enter") {
       const glyph = font.glyphs.get(selected);
-      setPixel(cursor.row, cursor.column, !(glyph && glyph.rows[cursor.row] >> cursor.column & 1));
+      setPixel(cursor.row, cursor.column, !(glyph && rowPixel(glyph.rows[cursor.row], cursor.column)));
       commit();
     } else if (event.key === "Escape") {
       $("overview").focus();
@@ -542,12 +568,6 @@ function tool(change) {
   };
 }
 
-const reverse7 = (bits) => {
-  let out = 0;
-  for (let x = 0; x < 7; ++x) if (bits >> x & 1) out |= 1 << (6 - x);
-  return out;
-};
-
 const tools = [
   { id: "copy", label: "Copy", key: "Ctrl+C", keys: "Control+C", run: copyGlyph },
   { id: "paste", label: "Paste", key: "Ctrl+V", keys: "Control+V", run: pasteGlyph },
@@ -556,11 +576,11 @@ const tools = [
   { id: "shift-down", label: "Down", name: "Shift down one pixel", key: "Shift+↓", keys: "Shift+ArrowDown",
     run: tool((r, h) => { r.copyWithin(1, 0, h - 1); r[0] = 0; }) },
   { id: "shift-left", label: "Left", name: "Shift left one pixel", key: "Shift+←", keys: "Shift+ArrowLeft",
-    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] >>= 1; }) },
+    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] = shiftedRow(r[y], -1); }) },
   { id: "shift-right", label: "Right", name: "Shift right one pixel", key: "Shift+→", keys: "Shift+ArrowRight",
-    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] = r[y] << 1 & 0x7f; }) },
+    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] = shiftedRow(r[y], 1); }) },
   { id: "flip-horizontal", label: "Flip ↔", name: "Flip horizontally", key: "H", keys: "H",
-    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] = reverse7(r[y]); }) },
+    run: tool((r, h) => { for (let y = 0; y < h; ++y) r[y] = mirroredRow(r[y]); }) },
   { id: "flip-vertical", label: "Flip ↕", name: "Flip vertically", key: "V", keys: "V",
     run: tool((r, h) => r.subarray(0, h).reverse()) },
   { id: "invert", label: "Invert", name: "Invert", key: "I", keys: "I",
@@ -619,11 +639,12 @@ function setHeight() {
     setStatus(`The page draws glyphs of 1 to ${maxRows} rows.`, true);
     return;
   }
-  if (height === font.height && font.heightLine === String(height)) return;
+  const line = String(height) + font.heightRest;
+  if (height === font.height && font.heightLine === line) return;
   touchFont();
   const before = font.height;
   font.height = height;
-  font.heightLine = String(height);
+  font.heightLine = line;
   // With lines to mend, the new height may place them in blocks: the file, its blocks as
   // they stand and the new height line, is read again.
   if (font.texts.length > 0 || [...font.glyphs.values()].some(faulty)) readAgain(before);
@@ -790,6 +811,14 @@ function showTable(text) {
 
 function showRendering(json) {
   showTable(json.table);
+  const before = strays;
+  strays = new Map();
+  for (const [code, row, column] of json.strays || []) {
+    if (!strays.has(code)) strays.set(code, new Map());
+    strays.get(code).set(row, column);
+  }
+  for (const code of new Set([...before.keys(), ...strays.keys()])) drawCell(code);
+  if (before.has(selected) || strays.has(selected)) drawGrid();
   let text = json.diagnostics;
   if (loadDiagnostics)
     text = `${path} as loaded:\n${loadDiagnostics}` + (text ? `\nNow:\n${text}` : "");
@@ -830,6 +859,9 @@ async function load() {
   path = json.path;
   revision = json.revision;
   describable = new Set(json.describable);
+  codeNames = json.codeNames;
+  maxRows = json.maxHeight;
+  $("height").max = maxRows;
   setFont(json.font);
   if (!json.exists) font.heightLine = String(font.height);
   loadDiagnostics = json.diagnostics;
@@ -840,7 +872,7 @@ async function load() {
   else if (first !== undefined) selected = first;
   $("overview").setAttribute("aria-activedescendant", "code-" + hex(selected).slice(2));
   showFont();
-  showRendering({ table: json.table, diagnostics: "" });
+  showRendering({ table: json.table, diagnostics: "", strays: json.strays });
   if (!json.exists) setStatus(`${path} does not exist yet: Save creates it.`);
   else if (!json.accepted)
     setStatus(

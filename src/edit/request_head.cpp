@@ -1,5 +1,7 @@
 #include "request_head.h"
 
+#include <utility>
+
 #include <strings.h>
 
 namespace fonttab {
@@ -110,11 +112,15 @@ bool isRequestLine(std::string_view line) {
     return isHost(authority);
 }
 
-HeadCheck refuse(int status, const char* text) {
-    return {true, status, text};
+HeadCheck refuse(int status, std::string text) {
+    return {true, status, std::move(text)};
 }
 
 } // namespace
+
+std::string bodyTooLarge(std::size_t maxBody) {
+    return "fonttab-edit: the body is larger than " + std::to_string(maxBody >> 20) + " MiB\n";
+}
 
 HeadCheck checkRequestHead(std::string_view bytes, std::size_t maxBytes, unsigned maxLines,
                            std::size_t maxBody) {
@@ -193,8 +199,8 @@ HeadCheck checkRequestHead(std::string_view bytes, std::size_t maxBytes, unsigne
         bytesOfBody = bytesOfBody * 10 + static_cast<std::size_t>(c - '0');
     }
     if (length.size() > 19 || bytesOfBody > maxBody)
-        return refuse(413, bodyTooLarge);
-    return {true, 0, nullptr};
+        return refuse(413, bodyTooLarge(maxBody));
+    return {true, 0, {}};
 }
 
 } // namespace fonttab

@@ -5,15 +5,16 @@
 #define FONTTAB_REQUEST_HEAD_H
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace fonttab {
 
 // What the bytes of a request so far allow.
 struct HeadCheck {
-    bool complete = false;      // its headers have ended, or it is refused
-    int status = 0;             // 0: it goes on; else the status of its refusal
-    const char* text = nullptr; // the refusal's body
+    bool complete = false; // its headers have ended, or it is refused
+    int status = 0;        // 0: it goes on; else the status of its refusal
+    std::string text;      // the refusal's body
 };
 
 // Checks the bytes that have come of a request: its line, in origin or absolute form, and
@@ -24,8 +25,8 @@ struct HeadCheck {
 HeadCheck checkRequestHead(std::string_view bytes, std::size_t maxBytes, unsigned maxLines,
                            std::size_t maxBody);
 
-// The refusal of a body larger than the cap.
-inline constexpr char bodyTooLarge[] = "fonttab-edit: the body is larger than 1 MiB\n";
+// The refusal of a body larger than maxBody bytes, which it names in MiB.
+std::string bodyTooLarge(std::size_t maxBody);
 
 } // namespace fonttab
 

@@ -14,10 +14,6 @@ namespace fonttab {
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // The first word of rest, which loses it and the blanks before it.
 std::string_view nextWord(std::string_view& rest) {
     std::size_t start = 0;
@@ -29,10 +25,6 @@ std::string_view nextWord(std::string_view& rest) {
     std::string_view word = rest.substr(start, end - start);
     rest.remove_prefix(end);
     return word;
-}
-
-std::string_view trimmed(std::string_view s) {
-    return fonttab::trimmed(s, lineBlanks);
 }
 
 // The words of args read as decimal 32-bit integers into values, at most capacity of them:
@@ -50,16 +42,6 @@ std::optional<std::size_t> readIntegers(std::string_view args, std::int32_t* val
         ++count;
     }
     return count;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Where the reader is: the parts of a BDF font follow each other in this order.
@@ -132,9 +114,9 @@ bool Reader::header(std::string_view keyword, std::string_view args) {
     } else if (keyword == "FONTBOUNDINGBOX") {
         if (readIntegers(args, box, 4) != 4u)
             return fail("FONTBOUNDINGBOX wants 4 integers (width, height, x and y offset), not " +
-                        excerpt(trimmed(args)));
+                        excerpt(trimmed(args, isBlank)));
         if (box[0] < 0 || box[1] < 0)
-            return fail("FONTBOUNDINGBOX has a negative size: " + excerpt(trimmed(args)));
+            return fail("FONTBOUNDINGBOX has a negative size: " + excerpt(trimmed(args, isBlank)));
         haveBox = true;
         boxLine = lineNum;
     } else if (keyword == "STARTPROPERTIES") {
@@ -143,7 +125,7 @@ bool Reader::header(std::string_view keyword, std::string_view args) {
     } else if (keyword == "CHARS") {
         std::int32_t n = 0;
         if (readIntegers(args, &n, 1) != 1u)
-            return fail("CHARS wants 1 integer, not " + excerpt(trimmed(args)));
+            return fail("CHARS wants 1 integer, not " + excerpt(trimmed(args, isBlank)));
         if (n < 0)
             return fail("CHARS " + std::to_string(n) + " is negative");
         charsClaimed = n;
@@ -177,7 +159,8 @@ bool Reader::properties(std::string_view keyword, std::string_view args) {
     } else if (keyword == "FONT_ASCENT" || keyword == "FONT_DESCENT") {
         std::int32_t value = 0;
         if (readIntegers(args, &value, 1) != 1u)
-            return fail(std::string(keyword) + " wants 1 integer, not " + excerpt(trimmed(args)));
+            return fail(std::string(keyword) + " wants 1 integer, not " +
+                        excerpt(trimmed(args, isBlank)));
         (keyword == "FONT_ASCENT" ? ascent : descent) = value;
         metricsLine = lineNum;
     } else if (keyword == "CHARSET_REGISTRY") {
@@ -232,7 +215,7 @@ bool Reader::glyphs(std::string_view keyword, std::string_view args) {
         ++glyphsRead;
         section = Section::glyph;
         glyph = GlyphState{};
-        glyph.name = trimmed(args);
+        glyph.name = trimmed(args, isBlank);
         glyph.line = lineNum;
     } else if (keyword == "ENDFONT") {
         if (glyphsRead != charsClaimed)
@@ -251,9 +234,9 @@ bool Reader::glyphHeader(std::string_view keyword, std::string_view args) {
         std::int32_t values[2] = {};
         std::optional<std::size_t> n = readIntegers(args, values, 2);
         if (!n || *n == 0)
-            return fail("ENCODING wants 1 or 2 integers, not " + excerpt(trimmed(args)));
+            return fail("ENCODING wants 1 or 2 integers, not " + excerpt(trimmed(args, isBlank)));
         if (values[0] < -1 || (values[0] == -1 && *n == 2 && values[1] < 0))
-            return fail("ENCODING " + excerpt(trimmed(args)) + " gives no code");
+            return fail("ENCODING " + excerpt(trimmed(args, isBlank)) + " gives no code");
         if (glyph.haveEncoding)
             return fail("a second ENCODING in " + glyph.label());
         glyph.haveEncoding = true;
@@ -266,9 +249,9 @@ bool Reader::glyphHeader(std::string_view keyword, std::string_view args) {
         std::int32_t v[4] = {};
         if (readIntegers(args, v, 4) != 4u)
             return fail("BBX wants 4 integers (width, height, x and y offset), not " +
-                        excerpt(trimmed(args)));
+                        excerpt(trimmed(args, isBlank)));
         if (v[0] < 0 || v[1] < 0)
-            return fail("BBX has a negative size: " + excerpt(trimmed(args)));
+            return fail("BBX has a negative size: " + excerpt(trimmed(args, isBlank)));
         glyph.bitmap.width = v[0];
         glyph.bitmap.height = v[1];
         glyph.bitmap.xOffset = v[2];
@@ -289,7 +272,7 @@ bool Reader::glyphHeader(std::string_view keyword, std::string_view args) {
 }
 
 bool Reader::bitmapRow(std::string_view line) {
-    std::string_view text = trimmed(line);
+    std::string_view text = trimmed(line, isBlank);
     std::string_view keyword = nextWord(line);
     GlyphBitmap& bitmap = glyph.bitmap;
     const std::optional<std::int64_t>& code = glyph.code;
@@ -314,15 +297,15 @@ bool Reader::bitmapRow(std::string_view line) {
     std::size_t bytes = rowBytes(bitmap.width);
     bool good = text.size() == 2 * bytes;
     for (std::size_t i = 0; good && i < text.size(); ++i)
-        good = hexDigit(text[i]) >= 0;
+        good = hexDigitValue(text[i]) >= 0;
     if (!good)
         return fail("bitmap row " + excerpt(text) + " of " + glyph.label() + ": its width of " +
                     std::to_string(bitmap.width) + " wants " + std::to_string(2 * bytes) +
                     " hex digits");
     if (code)
         for (std::size_t i = 0; i < bytes; ++i)
-            bitmap.bits.push_back(
-                static_cast<std::uint8_t>(hexDigit(text[2 * i]) << 4 | hexDigit(text[2 * i + 1])));
+            bitmap.bits.push_back(static_cast<std::uint8_t>(hexDigitValue(text[2 * i]) << 4 |
+                                                            hexDigitValue(text[2 * i + 1])));
     ++glyph.rowsRead;
     return true;
 }
@@ -349,7 +332,7 @@ bool Reader::end() {
 } // namespace
 
 std::string bdfPropertyString(std::string_view args) {
-    std::string_view text = trimmed(args);
+    std::string_view text = trimmed(args, isBlank);
     if (text.size() < 2 || text.front() != '"' || text.back() != '"')
         return std::string(nextWord(text));
     std::string value;

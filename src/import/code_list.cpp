@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "description_writer.h"
 #include "diagnostic.h"
 #include "import_text.h"
+#include "table_codes.h"
 
 namespace fonttab {
 
@@ -38,8 +38,8 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
     // that '-' itself may end a range ("!--").
     for (std::size_t dash = item.find('-', 1); dash != std::string_view::npos;
          dash = item.find('-', dash + 1)) {
-        std::string_view firstText = trimmed(item.substr(0, dash), lineBlanks);
-        std::string_view lastText = trimmed(item.substr(dash + 1), lineBlanks);
+        std::string_view firstText = trimmed(item.substr(0, dash), isBlank);
+        std::string_view lastText = trimmed(item.substr(dash + 1), isBlank);
         std::optional<std::uint64_t> first = readCode(firstText);
         std::optional<std::uint64_t> last = readCode(lastText);
         if (!first || !last)

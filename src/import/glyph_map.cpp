@@ -16,10 +16,6 @@ namespace fonttab {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-    return fonttab::trimmed(s, lineBlanks);
-}
-
 // The code point of "U+" and 4 to 6 hex digits, or nothing.
 std::optional<std::uint32_t> readCodePoint(std::string_view text) {
     if (text.size() < 6 || text.size() > 8 || text.substr(0, 2) != "U+")
@@ -40,8 +36,8 @@ bool parsePair(std::string_view pair, GlyphMap& map, std::string& error) {
                              : excerpt(pair) + " is not a pair CODE=U+XXXX";
         return false;
     }
-    std::string_view codeText = trimmed(pair.substr(0, eq));
-    std::string_view cpText = trimmed(pair.substr(eq + 1));
+    std::string_view codeText = trimmed(pair.substr(0, eq), isBlank);
+    std::string_view cpText = trimmed(pair.substr(eq + 1), isBlank);
     std::string in = "in " + excerpt(pair) + ": ";
     std::optional<std::uint64_t> number = cNumber(codeText);
     if (!number) {
@@ -82,11 +78,6 @@ bool printable(char32_t cp) {
     return !uc_is_general_category(cp, hidden);
 }
 
-std::string padded(std::string text, std::size_t width) {
-    text.append(width - std::min(width, text.size()), ' ');
-    return text;
-}
-
 } // namespace
 
 bool parseMapPairs(std::string_view text, GlyphMap& map, std::string& error) {
@@ -100,7 +91,7 @@ bool parseMapFile(std::string_view text, GlyphMap& map, Diagnostic& failure) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!content.empty() && content.back() == '\r')
             content.remove_suffix(1);
-        content = trimmed(content.substr(0, content.find('#')));
+        content = trimmed(content.substr(0, content.find('#')), isBlank);
         std::string error;
         if (!content.empty() && !parseMapPairs(content, map, error)) {
             failure = atLine(line, error);
@@ -207,9 +198,9 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
                 return false;
             text.clear();
         }
-        text += padded(label(l), labelWidth + 2);
+        text += padRight(label(l), labelWidth + 2);
         text += l.hasCodePoint && printable(l.key) ? "'" + utf8(l.key) + "'  " : "     ";
-        text += padded(codes(l), codesWidth + 2);
+        text += padRight(codes(l), codesWidth + 2);
         std::string& verdict = fit[l.glyph];
         if (verdict.empty()) {
             const Glyph& g = font.glyphs[l.glyph];

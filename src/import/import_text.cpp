@@ -12,13 +12,6 @@ namespace fonttab {
 // strtoull's range is cNumber's: its ERANGE is the only sign of a value beyond 64 bits.
 static_assert(sizeof(unsigned long long) == sizeof(std::uint64_t));
 
-std::string_view trimmed(std::string_view s, std::string_view blanks) {
-    std::size_t first = s.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return s.substr(s.size());
-    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
 std::string excerpt(std::string_view text) {
     return quoted(text, excerptBytes);
 }
@@ -80,37 +73,6 @@ std::string utf8(char32_t cp) {
         s += static_cast<char>(0x80 | (cp & 0x3f));
     }
     return s;
-}
-
-std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length) {
-    auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    unsigned lead = byteAt(at);
-    char32_t cp = 0, least = 0;
-    if (lead < 0x80) {
-        length = 1;
-        return lead;
-    } else if (lead >= 0xc0 && lead < 0xe0) {
-        length = 2, cp = lead & 0x1f, least = 0x80;
-    } else if (lead >= 0xe0 && lead < 0xf0) {
-        length = 3, cp = lead & 0x0f, least = 0x800;
-    } else if (lead >= 0xf0 && lead < 0xf8) {
-        length = 4, cp = lead & 0x07, least = 0x10000;
-    } else {
-        length = 1;
-        return std::nullopt;
-    }
-    if (bytes.size() - at < length)
-        return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        unsigned next = byteAt(at + i);
-        if ((next & 0xc0) != 0x80)
-            return std::nullopt;
-        cp = cp << 6 | (next & 0x3f);
-    }
-    // An overlong form, a surrogate (which stands for no character), or beyond Unicode.
-    if (cp < least || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff)
-        return std::nullopt;
-    return cp;
 }
 
 std::string codePointName(char32_t cp) {

@@ -1,5 +1,5 @@
-// The import's small text operations: trimming, quoting in messages, joining names, C
-// numbers, UTF-8 and code-point names.
+// The import's small text operations: items of a list, quoting in messages, joining names,
+// C numbers, UTF-8 and code-point names.
 #ifndef FONTTAB_IMPORT_TEXT_H
 #define FONTTAB_IMPORT_TEXT_H
 
@@ -10,21 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "text_helpers.h" // trimmed, decodeUtf8
+
 namespace fonttab {
 
-// The blanks of a line of BDF or of a map file, and the white space of C.
-inline constexpr std::string_view lineBlanks = " \t";
-inline constexpr std::string_view cSpace = " \t\n\r\v\f";
-
-// s without the bytes of blanks at either end.
-std::string_view trimmed(std::string_view s, std::string_view blanks);
-
-// Calls parse on each item of text between commas, trimmed of lineBlanks, in order, as
+// Calls parse on each item of text between commas, trimmed of blanks, in order, as
 // --map's pairs and --codes' items are written; false at the first that it refuses.
 template <typename Parse> bool parseItems(std::string_view text, Parse parse) {
     for (;;) {
         std::size_t comma = text.find(',');
-        if (!parse(trimmed(text.substr(0, comma), lineBlanks)))
+        if (!parse(trimmed(text.substr(0, comma), isBlank)))
             return false;
         if (comma == std::string_view::npos)
             return true;
@@ -36,7 +31,7 @@ template <typename Parse> bool parseItems(std::string_view text, Parse parse) {
 inline constexpr std::size_t excerptBytes = 40;
 
 // Text from a font, a map or a command line as a message shows it: quoted, cut after
-// excerptBytes bytes with "...", each control byte as \xHH.
+// excerptBytes bytes with "...", its bytes as quoteControlBytes shows them.
 std::string excerpt(std::string_view text);
 
 // A C name or number, whose bytes need no quoting, as a message shows it: bare, cut after
@@ -54,11 +49,6 @@ std::optional<std::uint64_t> cNumber(std::string_view text);
 
 // cp in UTF-8.
 std::string utf8(char32_t cp);
-
-// The UTF-8 character at bytes[at], of the length that its first byte gives: its code
-// point, or nothing when it is malformed, overlong, a surrogate or cut off by the end of
-// bytes.
-std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length);
 
 // A code point as U+ and at least 4 uppercase hex digits: U+00B0, U+1F600.
 std::string codePointName(char32_t cp);

@@ -50,10 +50,6 @@ SizeFit measure(FontFile& file, const ImportOptions& options, unsigned size) {
     return fit;
 }
 
-std::string rightAligned(std::string text, std::size_t width) {
-    return std::string(width - std::min(width, text.size()), ' ') + text;
-}
-
 } // namespace
 
 ImportResult listSizes(std::string bytes, const ImportOptions& options) {
@@ -94,13 +90,13 @@ ImportResult listSizes(std::string bytes, const ImportOptions& options) {
     }
     std::string text = "size  rows  glyphs that fit\n";
     for (const SizeFit& f : fits) {
-        text += rightAligned(f.size == 0 ? "-" : std::to_string(f.size), 4);
+        text += padLeft(f.size == 0 ? "-" : std::to_string(f.size), 4);
         if (!f.failures.empty()) {
             text += "     -  cannot be read at this size: " + f.failures.front().text + "\n";
             continue;
         }
-        text += rightAligned(std::to_string(f.rows), 6) + "  " +
-                rightAligned(std::to_string(f.fit), 3) + " of " + std::to_string(f.taken);
+        text += padLeft(std::to_string(f.rows), 6) + "  " + padLeft(std::to_string(f.fit), 3) +
+                " of " + std::to_string(f.taken);
         std::vector<std::string> marks;
         if (largest && f.size == *largest)
             marks.push_back(f.size == 0 ? "all fit" : "the largest size at which all fit");

@@ -9,6 +9,9 @@
 
 #include "description_writer.h"
 #include "import_text.h"
+#include "row_bits.h"
+#include "table_codes.h"
+#include "table_text.h"
 
 namespace fonttab {
 
@@ -28,10 +31,6 @@ struct Token {
         return kind == Kind::other && text[0] == c;
     }
 };
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 bool isWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -156,30 +155,21 @@ std::optional<std::uint64_t> integerValue(std::string_view text) {
     return value;
 }
 
-std::string_view trimmed(std::string_view s) {
-    return fonttab::trimmed(s, cSpace);
-}
-
 // Whether word names a byte type, or the last word of one (signed char, unsigned char).
 bool isByteType(std::string_view word) {
-    return word == "uint8_t" || word == "int8_t" || word == "char";
+    return word == tableText::byteType || word == "int8_t" || word == "char";
 }
 
 // Puts the glyph of code into font, its rows at the top of a cell of height rows: its index,
-// or nothing when font does not take it. The table's rows hold column k in bit k; a glyph
-// bitmap holds column 0 in the most significant bit.
+// or nothing when font does not take it.
 std::optional<std::size_t> storeGlyph(FontBuilder& font, unsigned code, std::size_t height,
                                       const std::vector<std::uint8_t>& rows) {
     GlyphBitmap glyph;
     glyph.width = 8;
     glyph.height = static_cast<std::int32_t>(rows.size());
     glyph.yOffset = static_cast<std::int32_t>(height - rows.size());
-    for (std::uint8_t value : rows) {
-        std::uint8_t reversed = 0;
-        for (unsigned k = 0; k < 8; ++k)
-            reversed = static_cast<std::uint8_t>(reversed | (value >> k & 1) << (7 - k));
-        glyph.bits.push_back(reversed);
-    }
+    for (std::uint8_t value : rows)
+        glyph.bits.push_back(bitmapByte(value));
     // A table's codes are ASCII, and so each is its glyph's code point too.
     return font.add({code, std::move(glyph), std::nullopt}, code, code);
 }
@@ -211,8 +201,8 @@ std::optional<unsigned> characterLiteral(std::string_view& s) {
     };
     static constexpr std::string_view simple = "\\'\"?abfnrtv";
     static constexpr std::string_view simpleCodes = "\\'\"?\a\b\f\n\r\t\v";
-    if (body.size() == 2 && body[0] == '^' && body[1] >= 0x3f && body[1] <= 0x5f)
-        code = static_cast<unsigned>(body[1] ^ 0x40);
+    if (body.size() == 2 && body[0] == '^')
+        code = caretCode(body[1]);
     else if (body.size() > 2 && body.substr(0, 2) == "\\x")
         code = number(body.substr(2), 16);
     else if (body.size() >= 2 && body.size() <= 4 && body[0] == '\\' && body[1] >= '0' &&
@@ -300,30 +290,32 @@ bool Parser::advance() {
 // A comment that begins with the word Char reads "Char 'c', ASCII code 0xNN", as fonttab
 // writes it, but for its spacing and the base of its number; any other comment is free.
 bool Parser::charComment(const Token& comment) {
-    std::string_view s = trimmed(comment.text);
-    if (passing || s.substr(0, 4) != "Char" || s.size() == 4 || !isSpace(s[4]))
+    using tableText::charWord, tableText::codeWords;
+    std::string_view s = trimmed(comment.text, isSpace);
+    if (passing || s.substr(0, charWord.size()) != charWord || s.size() == charWord.size() ||
+        !isSpace(s[charWord.size()]))
         return true;
     auto malformed = [&] {
         return fail(comment.line, "a Char comment that does not read Char 'c', ASCII code 0xNN: " +
-                                      excerpt(trimmed(comment.text)));
+                                      excerpt(trimmed(comment.text, isSpace)));
     };
-    s = trimmed(s.substr(4));
+    s = trimmed(s.substr(charWord.size()), isSpace);
     std::optional<unsigned> shown = characterLiteral(s);
     if (!shown || s.empty() || s[0] != ',')
         return malformed();
-    s = trimmed(s.substr(1));
-    if (s.substr(0, 10) != "ASCII code" || s.size() == 10 || !isSpace(s[10]))
+    s = trimmed(s.substr(1), isSpace);
+    if (s.substr(0, codeWords.size()) != codeWords || s.size() == codeWords.size() ||
+        !isSpace(s[codeWords.size()]))
         return malformed();
-    std::optional<std::uint64_t> code = cNumber(trimmed(s.substr(10)));
+    s = trimmed(s.substr(codeWords.size()), isSpace);
+    std::optional<std::uint64_t> code = cNumber(s);
     if (!code)
         return malformed();
     if (*code >= tableCodes)
-        return fail(comment.line, "a Char comment for the code " + cutWord(trimmed(s.substr(10))) +
-                                      ", above 0x7f");
+        return fail(comment.line, "a Char comment for the code " + cutWord(s) + ", above 0x7f");
     if (*code != *shown)
         return fail(comment.line, "a Char comment for " + codeName(static_cast<unsigned>(*code)) +
-                                      " that shows the character " +
-                                      (*shown < tableCodes ? codeName(*shown) : codeHex(*shown)));
+                                      " that shows the character " + codeName(*shown));
     if (pending)
         return fail(comment.line, "a second Char comment before one entry, after the one of line " +
                                       std::to_string(pending->line));

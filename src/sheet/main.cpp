@@ -82,10 +82,17 @@ bool drawSheet(const Options& options) {
     // program's name as its other messages do; its diagnostics of the format are fonttab's.
     std::string readName = std::string(program) + ": " + name;
     auto glyphs = std::make_unique<DescriptionGlyphs>();
-    bool read = readDescription(in.get(), readName.c_str(), *glyphs);
+    auto input = std::make_unique<Input>(in.get());
+    bool read = readDescription(*input, readName.c_str(), *glyphs);
     in.reset();
-    if (!read)
+    if (!read) {
+        // A font or an image given in place of a description: which program reads it.
+        std::string advice =
+            importAdvice({input->head, input->headLength}, name, options.description);
+        if (!advice.empty())
+            complain(program, "%s", advice.c_str());
         return false;
+    }
 
     std::string text = options.text ? textCodes(options.text) : std::string();
     SheetLayout layout =

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "png_file.h"
+#include "row_bits.h"
 
 namespace fonttab {
 
@@ -26,8 +27,8 @@ std::size_t padding(int labelScale) {
 
 // Sets scale pixels in row from x for each set bit of the 7 in bits, the lowest leftmost.
 void drawBits(std::uint8_t* row, std::size_t x, unsigned bits, std::size_t scale) {
-    for (std::size_t pixel = 0; pixel < glyphWidth; ++pixel)
-        if (bits >> pixel & 1)
+    for (unsigned pixel = 0; pixel < glyphWidth; ++pixel)
+        if (rowPixel(bits, pixel))
             std::memset(row + x + pixel * scale, shade::ink, scale);
 }
 
@@ -76,35 +77,8 @@ SheetLayout sheetLayout(std::uint8_t pixelHeight, int scale, std::size_t textLen
     return l;
 }
 
-namespace {
-
-// Whether text begins with two hexadecimal digits, read into code; an unsigned reading
-// takes no sign.
-bool hexByte(std::string_view text, unsigned& code) {
-    if (text.size() < 2)
-        return false;
-    const char* end = text.data() + 2;
-    return std::from_chars(text.data(), end, code, 16).ptr == end;
-}
-
-} // namespace
-
 std::string textCodes(std::string_view text) {
-    std::string codes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned code = 0;
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
-            codes += '\\';
-            ++i;
-        } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
-                   hexByte(text.substr(i + 2), code)) {
-            codes += static_cast<char>(code);
-            i += 3;
-        } else {
-            codes += text[i];
-        }
-    }
-    return codes;
+    return unescapeText(text);
 }
 
 bool fitsSheetLimit(const SheetLayout& layout) {

@@ -186,15 +186,15 @@ def credentials(editor):
 
 
 def refused_requests(editor):
-    small, large = font_body(), font_body(2 << 20)
+    small, large = font_body(), font_body(22 << 20)
     port = editor.port
     rows = [
         # (sentence, request, status)
         ("a chunked body, however small: a body needs its length",
          post(editor, "Transfer-Encoding: chunked\r\n", chunked(small)), 411),
-        ("a chunked body of 2 MiB",
+        ("a chunked body of 22 MiB",
          post(editor, "Transfer-Encoding: chunked\r\n", chunked(large)), 411),
-        ("a Content-Length of 2 MiB is refused before the body comes",
+        ("a Content-Length of 22 MiB is refused before the body comes",
          post(editor, f"Content-Length: {len(large)}\r\n", b""), 413),
         ("two Host headers, of which a proxy could take the other",
          f"GET /api/font HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nHost: evil.example\r\n"

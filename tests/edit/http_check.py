@@ -124,12 +124,12 @@ def run(fonttab, program, sample, scratch):
             cors = [h for h, _ in headers if h.lower().startswith("access-control-")]
             check(not cors, f"{method} {target} answers {cors}")
 
-        # The largest description fits the body cap; a body above the cap does not.
+        # The largest description fits the body cap; a body above the cap, 21 MiB, does not.
         largest = {"font": largest_font()}
         status, answer = editor.json("POST", "/api/render", largest)
         check(status == 200 and answer["accepted"], f"the largest font: {status}")
         status, _, _ = editor.request("POST", "/api/render",
-                                      b'{"font": {"height": 1, "glyphs": []}}' + b" " * (1 << 20))
+                                      b'{"font": {"height": 1, "glyphs": []}}' + b" " * (21 << 20))
         check(status == 413, f"a body above the cap: {status}")
 
         # Bodies that are no font of the page's shape.

@@ -12,6 +12,10 @@
             square grid pixels large enough to click, cells of the glyph's aspect
   preview   the preview text drawn in the font as it stands, updated as you draw, pixel for
             pixel what fonttab-sheet --text-only draws
+  texts     text from the file shown as characters, a byte of no character as \\xHH, and
+            typed text saved as UTF-8; a new height keeps the rest of the height line; a
+            row with a character that is no pixel marked in the overview, the grid and the
+            diagnostics, and saved as it stands
 Usage: page_check.py GROUP FONTTAB FONTTAB_EDIT FONTTAB_SHEET SAMPLE_FONT OUTPUT_DIR
 A missing browser or Selenium skips (status 77), and fails under CI=true."""
 import io
@@ -432,8 +436,75 @@ def preview(driver, tools, scratch):
         editor.stop()
 
 
+def texts(driver, tools, scratch):
+    path = os.path.join(scratch, "texts.txt")
+    write(path, b"4\nA\n#......\n#.o...#\n..#....\n...#...\nB\n#......\ncaf\xc3\xa9\n..#....\n...#...\n")
+    with Editor(tools["edit"], path) as editor:
+        page = Page(driver, editor.url, "does not accept")
+        # B's row of five bytes is text to mend, in characters.
+        check(page.text("selected") == "Glyph 0x42 'B'", f"selected first: {page.text('selected')}")
+        field = page.find("row-text-1")
+        check(field.get_property("value") == "café", f"the row as text: {field.get_property('value')!r}")
+
+        # A's row "#.o...#": marked in the overview and, from column 2 on, in the grid; its
+        # warning among the diagnostics.
+        warning = "Line 4, containing '#.o...#', has 'o' in column 2: columns 2 to 6 count as clear"
+        check(warning in page.text("diagnostics"), f"the diagnostics: {page.text('diagnostics')!r}")
+        marks = lambda code: "stray" in driver.find_element(By.ID, f"code-{code:02x}").get_attribute("class").split()
+        check(marks(0x41) and not marks(0x42), "the cells marked are not A's alone")
+        page.click("cell-41")
+        page.wait(lambda: page.text("selected") == "Glyph 0x41 'A'", "A selected")
+        marked = [(r, c) for r in range(4) for c in range(7)
+                  if "stray" in page.find(f"pixel-{r}-{c}").get_attribute("class").split()]
+        check(marked == [(1, c) for c in range(2, 7)], f"the pixels marked in A's grid: {marked}")
+        check(page.pixel_on(1, 0) and not page.pixel_on(1, 6), "A's row 1 not drawn as 0x1")
+
+        # B's row typed with an é: the file saved holds it in UTF-8, and A's row as it stood.
+        page.click("cell-42")
+        page.wait(lambda: page.text("selected") == "Glyph 0x42 'B'", "B selected")
+        field = page.find("row-text-1")
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys("né....")
+        page.settled()
+        page.control("s")
+        page.wait_status("Saved")
+        want = b"4\nA\n#......\n#.o...#\n..#....\n...#...\nB\n#......\nn\xc3\xa9....\n..#....\n...#...\n"
+        check(read(path) == want, f"the file saved: {read(path)!r}")
+        page.wait(lambda: marks(0x42), "B's typed row marked once saved")
+        editor.stop()
+
+    # A new height keeps what follows the numeral of the height line, a byte of no
+    # character in it too.
+    write(path, b"4 caf\xc3\xa9 \xe9 from t.bdf at 4 px\nA\n#......\n.#.....\n..#....\n...#...\n")
+    with Editor(tools["edit"], path) as editor:
+        page = Page(driver, editor.url)
+        height = page.find("height")
+        height.send_keys(Keys.CONTROL, "a")
+        height.send_keys("5", Keys.ENTER)
+        page.wait(lambda: len(page.driver.find_elements(By.CSS_SELECTOR, '#grid div[data-row="4"]')) == 7,
+                  "the grid of 5 rows")
+        page.control("s")
+        page.wait_status("Saved")
+        want = b"5 caf\xc3\xa9 \xe9 from t.bdf at 4 px\nA\n#......\n.#.....\n..#....\n...#...\n.......\n"
+        check(read(path) == want, f"the file at a new height: {read(path)!r}")
+        editor.stop()
+
+    # A byte of no character shows as \\xHH, and comes back as that byte.
+    write(path, b"1\nA\n#\xe9\n")
+    with Editor(tools["edit"], path) as editor:
+        page = Page(driver, editor.url, "does not accept")
+        field = page.find("row-text-0")
+        check(field.get_property("value") == "#\\xe9", f"a byte of no character: {field.get_property('value')!r}")
+        field.send_keys(Keys.END, ".....")
+        page.settled()
+        page.control("s")
+        page.wait_status("Saved")
+        check(read(path) == b"1\nA\n#\xe9.....\n", f"the byte typed after: {read(path)!r}")
+        editor.stop()
+
+
 GROUPS = {"rejected": rejected, "undo": undo, "tools": glyph_tools, "keyboard": keyboard,
-          "layout": layout, "preview": preview}
+          "layout": layout, "preview": preview, "texts": texts}
 
 
 def main():

@@ -4,6 +4,7 @@
 // matches a real line, or a perror-form line. The same bytes read for the glyph sheet must
 // give the same result, the same diagnostic and the glyphs of the table, and the bytes read
 // from memory into the table and the glyphs at once the same table.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,14 +81,58 @@ unsigned long tableHeight(const std::string& out) {
                : 0;
 }
 
-// text as a diagnostic must show it: every byte below 0x20 and 0x7f as a backslash, "x"
-// and two lowercase hex digits, the others as they are.
+// The length of the well-formed UTF-8 character at text[at], by the table of well-formed
+// byte sequences (Unicode's Table 3-7), or 0 when there is none.
+std::size_t wellFormed(const std::string& text, std::size_t at) {
+    struct Form {
+        unsigned char lead[2], second[2]; // ranges; the bytes after the second are 80..bf
+        std::size_t length;
+    };
+    static const Form forms[] = {
+        {{0x00, 0x7f}, {0, 0}, 1},       {{0xc2, 0xdf}, {0x80, 0xbf}, 2},
+        {{0xe0, 0xe0}, {0xa0, 0xbf}, 3}, {{0xe1, 0xec}, {0x80, 0xbf}, 3},
+        {{0xed, 0xed}, {0x80, 0x9f}, 3}, {{0xee, 0xef}, {0x80, 0xbf}, 3},
+        {{0xf0, 0xf0}, {0x90, 0xbf}, 4}, {{0xf1, 0xf3}, {0x80, 0xbf}, 4},
+        {{0xf4, 0xf4}, {0x80, 0x8f}, 4},
+    };
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (const Form& f : forms) {
+        if (byte(at) < f.lead[0] || byte(at) > f.lead[1])
+            continue;
+        if (f.length == 1)
+            return 1;
+        if (at + f.length > text.size() || byte(at + 1) < f.second[0] || byte(at + 1) > f.second[1])
+            return 0;
+        for (std::size_t k = 2; k < f.length; ++k)
+            if (byte(at + k) < 0x80 || byte(at + k) > 0xbf)
+                return 0;
+        return f.length;
+    }
+    return 0;
+}
+
+// text as a diagnostic must show it: well-formed UTF-8 as it is, but each byte of a control
+// (below 0x20, 0x7f, and U+0080 to U+009F, which are c2 80 to c2 9f) and each byte of no
+// well-formed character as a backslash, "x" and two lowercase hex digits.
 std::string shown(const std::string& text) {
     std::string s;
-    for (unsigned char c : text) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\x%02x", c);
-        s += c < ' ' || c == 0x7f ? std::string(escape) : std::string(1, static_cast<char>(c));
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = wellFormed(text, i);
+        bool control = c < ' ' || c == 0x7f ||
+                       (length == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0);
+        if (length == 0 || control) {
+            for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x%02x",
+                              static_cast<unsigned char>(text[i + k]));
+                s += escape;
+            }
+            i += std::max<std::size_t>(length, 1);
+        } else {
+            s += text.substr(i, length);
+            i += length;
+        }
     }
     return s;
 }
@@ -111,28 +156,100 @@ std::string diagnostic(std::size_t lineNum, const std::string& text, unsigned lo
     return start + "is wrong length: " + std::to_string(text.size()) + "\n";
 }
 
+// The warning that a row line of text deserves: one for a row of 7 characters with one that
+// is none of "#", ".", "1" and "0", naming the first such, or the UTF-8 character that
+// begins there; none for any other.
+std::string warning(std::size_t lineNum, const std::string& text) {
+    std::size_t column = text.find_first_not_of("#.10");
+    if (text.size() != 7 || column == std::string::npos)
+        return "";
+    std::size_t length = wellFormed(text, column);
+    std::string clear =
+        column == 6 ? "column 6 counts" : "columns " + std::to_string(column) + " to 6 count";
+    return "Line " + std::to_string(lineNum) + ", containing '" + shown(text) + "', has '" +
+           shown(text.substr(column, std::max<std::size_t>(length, 1))) + "' in column " +
+           std::to_string(column) + ": " + clear + " as clear\n";
+}
+
+// The messages must be a warning for each row read with a character that is no pixel, in
+// order, and after them, for a failed conversion, the one diagnostic that its line deserves.
 void checkErrors(const std::string& err, bool ok, const std::vector<std::string>& lines,
                  const std::string& out) {
-    if (err.empty()) {
-        if (!ok)
-            fail("a failure without a message", out, err);
-        return;
-    }
-    if (ok)
-        fail("a message from a conversion that succeeded", out, err);
-    if (err.back() != '\n' || err.find('\n') != err.size() - 1)
-        fail("more than one message, or one without a line feed", out, err);
+    if (!err.empty() && err.back() != '\n')
+        fail("a message without a line feed", out, err);
     if (err.compare(0, std::string(name).size() + 2, std::string(name) + ": ") == 0)
         return;
-    unsigned long long lineNum = std::strtoull(err.c_str() + 5, nullptr, 10);
-    if (err.compare(0, 5, "Line ") != 0 || lineNum == 0 || lineNum > lines.size())
-        fail("neither a diagnostic for a real line nor a perror-form line", out, err);
-    std::vector<unsigned long> codes = entryCodes(out);
-    // The last entry is the glyph of the offending line only when a row failed, and then
-    // the code does not matter.
-    unsigned long prevCode = codes.empty() ? 0 : codes.back();
-    if (err != diagnostic(lineNum, lines[lineNum - 1], prevCode, tableHeight(out)))
-        fail("a diagnostic that does not match its line", out, err);
+    std::string warnings = err;
+    std::size_t lastLine = lines.size(); // the last line read as a glyph's
+    unsigned long height = tableHeight(out);
+    if (!ok) {
+        if (err.empty())
+            fail("a failure without a message", out, err);
+        std::size_t start = err.rfind('\n', err.size() - 2);
+        start = start == std::string::npos ? 0 : start + 1;
+        std::string failure = err.substr(start);
+        warnings.erase(start);
+        unsigned long long lineNum = std::strtoull(failure.c_str() + 5, nullptr, 10);
+        if (failure.compare(0, 5, "Line ") != 0 || lineNum == 0 || lineNum > lines.size())
+            fail("neither a diagnostic for a real line nor a perror-form line", out, err);
+        std::vector<unsigned long> codes = entryCodes(out);
+        // The last entry is the glyph of the offending line only when a row failed, and then
+        // the code does not matter.
+        unsigned long prevCode = codes.empty() ? 0 : codes.back();
+        if (failure != diagnostic(lineNum, lines[lineNum - 1], prevCode, height))
+            fail("a diagnostic that does not match its line", out, err);
+        lastLine = lineNum - 1;
+    }
+    // Every block before the last line read is whole: a character line and its rows.
+    std::string want;
+    for (std::size_t line = 2; height != 0 && line <= lastLine; ++line)
+        if ((line - 2) % (height + 1) != 0)
+            want += warning(line, lines[line - 1]);
+    if (warnings != want)
+        fail("warnings that are not those of the rows read", out, err);
+}
+
+// The format that the first bytes of data show, as the advice after a failure names it, or
+// nullptr: the signatures of the formats that fonttab-import reads.
+const char* signatureFormat(const std::uint8_t* data, std::size_t size) {
+    static const std::pair<std::string, const char*> formats[] = {
+        {"\x89PNG\r\n\x1a\n", "a PNG image"},
+        {"\x1f\x8b", "a gzip-compressed file"},
+        {"wOF2", "a WOFF2 font"},
+        {"wOFF", "a WOFF font"},
+        {"OTTO", "an OpenType font"},
+        {"ttcf", "a TrueType collection"},
+        {"true", "a TrueType font"},
+        {std::string("\0\1\0\0", 4), "a TrueType font"},
+        {"\x72\xb5\x4a\x86", "a PSF 2 font"},
+        {"\x36\x04", "a PSF 1 font"},
+        {"\x01"
+         "fcp",
+         "a PCF font"},
+        {"STARTFONT ", "a BDF font"},
+        {"STARTFONT\r", "a BDF font"},
+        {"STARTFONT\n", "a BDF font"},
+    };
+    std::string head(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 16));
+    for (const auto& [signature, format] : formats)
+        if (head.compare(0, signature.size(), signature) == 0)
+            return format;
+    return nullptr;
+}
+
+// Takes from the end of err the line that a failed conversion of data adds for a font or an
+// image of a format that fonttab-import reads, and checks it.
+std::string withoutAdvice(const std::uint8_t* data, std::size_t size, bool ok,
+                          const std::string& out, std::string err) {
+    const char* format = signatureFormat(data, size);
+    if (ok || format == nullptr)
+        return err;
+    std::string advice = std::string(name) + " is " + format +
+                         ", not a font description: fonttab-import " + name + " makes one\n";
+    if (err.size() < advice.size() ||
+        err.compare(err.size() - advice.size(), advice.size(), advice) != 0)
+        fail("no advice after a failure on a font of another format", out, err);
+    return err.substr(0, err.size() - advice.size());
 }
 
 void checkTable(const std::string& out, const std::string& err, bool ok, std::size_t size) {
@@ -262,7 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(in);
 
     std::string outText = out.close();
-    std::string errText = err.close();
+    std::string errText = withoutAdvice(data, size, ok, outText, err.close());
     if (!written)
         fail("the in-memory output failed", outText, errText);
     checkErrors(errText, ok, logicalLines(data, size), outText);

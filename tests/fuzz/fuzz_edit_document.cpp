@@ -18,6 +18,21 @@ namespace {
     std::abort();
 }
 
+// Whether text is nothing but warnings about rows with a character that is no pixel, which
+// a save keeps as they stand.
+bool onlyWarnings(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        if (end == std::string::npos || line.compare(0, 5, "Line ") != 0 ||
+            line.find("' in column ") == std::string::npos ||
+            line.compare(line.size() - 9, 9, " as clear") != 0)
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fonttab::renderDescription(bytes, "fuzz.txt", *whole) ||
         !fonttab::renderDescription(kept, "fuzz.txt", *part))
         fail("no rendering", "");
-    if (loaded.height != 0 && (!part->accepted || !part->diagnostics.empty()))
+    if (loaded.height != 0 && (!part->accepted || !onlyWarnings(part->diagnostics)))
         fail("what a save keeps is no description that fonttab accepts", kept + part->diagnostics);
     if (whole->accepted && loaded.heightRead && (kept != bytes || !dropped.empty()))
         fail("a save of an accepted file drops something", kept);

@@ -75,7 +75,7 @@ TEST(ParseCodeList, SaysWhichItemIsWrongAndWhy) {
         {"1-99999999999999999999999", "in '1-99999999999999999999999': the code "
                                       "99999999999999999999999 is not from 0x01 to 0x7f"},
         {"\xc2\xb0", "'\xc2\xb0' is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)"},
-        {"\x80", "'\x80' is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)"},
+        {"\x80", "'\\x80' is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)"},
 
         {"z-a", "in 'z-a': the range runs down from 0x7a to 0x61"},
         // A line end alone, as --map refuses it.

@@ -184,6 +184,96 @@ INSTANTIATE_TEST_SUITE_P(
              {"line 1: 'eight', written as '2'"}}),
     CaseName());
 
+struct LinesCase {
+    const char* what;
+    std::string file;
+    std::vector<unsigned> glyphs; // the codes of the glyph blocks the document finds
+    std::size_t texts;            // and the runs of lines where no block can begin
+};
+
+// The document divides a file into lines and character lines as fonttab's reading does: a
+// line ends at its line feed or after 127 bytes, its text at a CR, LF or NUL; a character
+// line is one byte from 0x01 to 0x7f above the last code. Whatever it finds, the file
+// composes back byte for byte.
+TEST(EditDocument, FindsTheLinesAndCharacterLinesThatFonttabReads) {
+    using namespace std::string_literals;
+    const std::string long126(126, '#');
+    const LinesCase cases[] = {
+        {"the first and last codes", "1\n\x01\n#......\n\x7f\n.......\n", {0x01, 0x7f}, 0},
+        {"a byte beyond the table", "1\nA\n#......\n\x80\n#......\n", {0x41}, 1},
+        {"a code out of order, and one repeated",
+         "1\nB\n#......\nA\n#......\nB\n.......\n",
+         {0x42},
+         1},
+        {"a line of two bytes", "1\nAB\n#......\n", {}, 1},
+        {"a character line cut by a CR, by a NUL",
+         "1\nA\rjunk\n#......\nB\0x\n.......\n"s,
+         {0x41, 0x42},
+         0},
+        {"a line of 127 bytes ends its piece, and the next begins a line",
+         "1\nA\n" + long126 + "#B\n#......\n",
+         {0x41, 0x42},
+         0},
+        {"a line of 128 bytes goes on into a second piece", "1\nA\n" + long126 + "##\n", {0x41}, 1},
+        {"a last line without its line feed", "1\nA\n#......\nB", {0x41, 0x42}, 0},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc = fonttab::parseDocument(c.file);
+        std::vector<unsigned> codes;
+        for (const auto& g : doc.glyphs)
+            codes.push_back(g.code);
+        EXPECT_EQ(codes, c.glyphs);
+        EXPECT_EQ(doc.texts.size(), c.texts);
+        EXPECT_EQ(fonttab::composeDocument(doc, doc, true, nullptr), c.file);
+    }
+}
+
+// The page's JSON carries bytes as text the page shows: UTF-8 as it is, each other byte and
+// each control as \xHH, a backslash doubled; what the page sends back is read as the same
+// form, so that typed text is UTF-8 and \xHH any byte.
+TEST(EditDocument, CarriesBytesToThePageAndBack) {
+    const std::pair<std::string, std::string> shown[] = {
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"caf\xe9", "caf\\xe9"},
+        {"a\\b", "a\\\\b"},
+        {"\x01\t\x7f", "\\x01\\x09\\x7f"},
+        {"\xc2\x85", "\\xc2\\x85"},
+        {"\xf0\x9f\x98\x80 \xed\xa0\x80", "\xf0\x9f\x98\x80 \\xed\\xa0\\x80"},
+    };
+    for (const auto& [bytes, text] : shown) {
+        SCOPED_TRACE(text);
+        Document doc = fonttab::parseDocument("1\nA\n" + bytes + "\n");
+        nlohmann::json font = fonttab::documentToJson(doc);
+        EXPECT_EQ(font["glyphs"][0]["rows"][0], text);
+        Document back;
+        std::string reason;
+        ASSERT_TRUE(fonttab::documentFromJson(font, back, reason)) << reason;
+        EXPECT_EQ(back.glyphs[0].rows[0].line, bytes);
+    }
+    const std::pair<std::string, std::string> typed[] = {
+        {"n\xc3\xa9", "n\xc3\xa9"},
+        {"\\x41\\xFF", "A\xff"},
+        {"\\q\\x4", "\\q\\x4"},
+        {"\\\\x41", "\\x41"},
+    };
+    auto fontOfRow = [](const std::string& text) {
+        nlohmann::json glyph = {{"code", 0x41u}, {"rows", nlohmann::json::array({text})}};
+        return nlohmann::json{{"height", 1u}, {"glyphs", nlohmann::json::array({glyph})}};
+    };
+    for (const auto& [text, bytes] : typed) {
+        SCOPED_TRACE(text);
+        Document doc;
+        std::string reason;
+        ASSERT_TRUE(fonttab::documentFromJson(fontOfRow(text), doc, reason)) << reason;
+        EXPECT_EQ(doc.glyphs[0].rows[0].line, bytes);
+    }
+    // A line feed is no part of a row, also where the page gives it as \x0a.
+    Document doc;
+    std::string reason;
+    EXPECT_FALSE(fonttab::documentFromJson(fontOfRow("a\\x0ab"), doc, reason));
+}
+
 // A rendering captures fonttab's output and diagnostics whole, and leaves the standard
 // streams to the program: nothing of it reaches them.
 TEST(EditRendering, DiagnosticsGoToTheRenderingAlone) {

@@ -280,15 +280,6 @@ TEST(Describable, IsEveryTableCodeButNulAndTheLineEnds) {
     EXPECT_EQ(not_, want);
 }
 
-TEST(CodeName, ShowsPrintableCharactersQuotedAndControlsInCaretNotation) {
-    const std::pair<unsigned, const char*> cases[] = {
-        {0x00, "0x00 ^@"},  {0x01, "0x01 ^A"},  {0x1f, "0x1f ^_"},  {0x20, "0x20 ' '"},
-        {0x27, "0x27 '''"}, {0x41, "0x41 'A'"}, {0x7e, "0x7e '~'"}, {0x7f, "0x7f ^?"},
-    };
-    for (const auto& [code, name] : cases)
-        EXPECT_EQ(fonttab::codeName(code), name);
-}
-
 TEST(FormatDiagnostic, PutsTheLineOrOffsetAfterTheFont) {
     EXPECT_EQ(fonttab::formatDiagnostic("p", "a.bdf", fonttab::atLine(7, "bad")),
               "p: a.bdf:7: bad\n");

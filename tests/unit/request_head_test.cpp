@@ -88,7 +88,7 @@ TEST(RequestHead, RefusesWhatHasTwoReadingsAndPassesTheRest) {
         fonttab::HeadCheck head = fonttab::checkRequestHead(c.bytes, maxBytes, maxLines, maxBody);
         EXPECT_EQ(head.complete, c.complete) << c.what;
         EXPECT_EQ(head.status, c.status) << c.what;
-        EXPECT_EQ(head.text != nullptr, c.status != 0) << c.what;
+        EXPECT_EQ(!head.text.empty(), c.status != 0) << c.what;
     }
 }
 

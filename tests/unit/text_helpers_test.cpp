@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +131,26 @@ TEST(ReadLine, ReadsBytesInMemoryAsAStreamOfThem) {
         }
 }
 
+// The piece rule on bytes in memory, which the editor divides a file by, gives the lines
+// that readLine gives; only a last piece without its line feed, short of the limit, is open.
+TEST(FirstPiece, DividesBytesAsReadLineDoes) {
+    for (const ReadCase& c : readCases) {
+        std::vector<std::string> lines;
+        std::string_view rest = c.bytes;
+        while (!rest.empty()) {
+            fonttab::Piece piece = fonttab::firstPiece(rest);
+            ASSERT_GT(piece.size, 0u) << c.what;
+            lines.emplace_back(rest.substr(0, piece.length));
+            bool last = piece.size == rest.size();
+            EXPECT_EQ(piece.ended, !last || rest.back() == '\n' || piece.size == 127) << c.what;
+            rest.remove_prefix(piece.size);
+        }
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+    EXPECT_FALSE(fonttab::firstPiece(std::string(126, 'x')).ended);
+    EXPECT_TRUE(fonttab::firstPiece(std::string(127, 'x')).ended);
+}
+
 TEST(Chomp, CutsAtTheFirstLineEndCharacter) {
     const std::pair<std::string, std::string> cases[] = {
         {"abc\n", "abc"},
@@ -146,6 +168,12 @@ TEST(Chomp, CutsAtTheFirstLineEndCharacter) {
         EXPECT_EQ(fonttab::chomp(s.data(), s.size()), want.size()) << given;
         EXPECT_EQ(std::string(s.c_str()), want) << given;
     }
+}
+
+// The height line is read as atoi reads it, whose white space is the "C" locale's.
+TEST(IsSpace, IsTheCLocalesIsspace) {
+    for (int c = 0; c < 256; ++c)
+        EXPECT_EQ(fonttab::isSpace(static_cast<char>(c)), std::isspace(c) != 0) << c;
 }
 
 TEST(RemoveExtension, CutsAtTheLastDot) {
@@ -214,23 +242,21 @@ TEST(ReplaceWithOnesAndZeros, ChangesOnlyPixelsWithinLen) {
 
 TEST(ConvertReverseBinaryStringToInt, ReadsTheFirstCharacterAsBitZero) {
     const std::pair<std::string, int> cases[] = {
-        {"1010000", 5},
-        {"0000001", 64},
-        {"1111111", 127},
-        {"", 0},
-        {"1 111", 1},
-        {"01", 2},
-        {"0000000", 0},
-        {"11x1", 3},
-        {"11111111", 255},
-        {"1010101x1", 85},
-        {std::string(40, '1'), 0x7fffffff},
+        {"1010000", 5}, {"0000001", 64},   {"1111111", 127},  {"", 0},
+        {"1 111", 1},   {"01", 2},         {"0000000", 0},    {"10x0001", 1},
+        {"11x1", 3},    {"11111111", 255}, {"1010101x1", 85}, {std::string(40, '1'), 0x7fffffff},
     };
     for (const auto& [given, want] : cases) {
         EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(given.c_str()), want) << given;
         // The row of a line goes in with its terminator: eight bytes, scanned as one word.
         std::string row = given + '\0';
         EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(row.data(), row.size()), want) << given;
+        // And with the length of its text, which also says where the scan stopped: at the
+        // first character that is no digit, or at the end.
+        std::size_t stop = 99;
+        EXPECT_EQ(fonttab::convertReverseBinaryStringToInt(row.data(), given.size(), stop), want)
+            << given;
+        EXPECT_EQ(stop, std::min(given.find_first_not_of("01"), given.size())) << given;
     }
 }
 
@@ -295,6 +321,68 @@ TEST(WriteText, PassesTextOfAnyLengthThroughInOrder) {
     EXPECT_TRUE(fonttab::flushOutput());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "head ff 18446744073709551615" + longText + "tail");
+}
+
+} // namespace
+
+namespace {
+
+// Text from outside as every message shows it: UTF-8 characters as they are; controls and
+// bytes of no well-formed character as \xHH, byte by byte.
+TEST(QuoteControlBytes, ShowsWellFormedCharactersAndEscapesTheRest) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"x\x1b]0;t\x07", "x\\x1b]0;t\\x07"},
+        {"\x7f\t", "\\x7f\\x09"},
+        {"\x89PNG", "\\x89PNG"},                                 // a lone byte from 0x80
+        {"\xc2\x85 \xc2\x9b", "\\xc2\\x85 \\xc2\\x9b"},          // C1 controls, NEL and CSI
+        {"\xc2\xa0", "\xc2\xa0"},                                // U+00A0, the first after them
+        {"\xc0\xaf \xe0\x80\xaf", "\\xc0\\xaf \\xe0\\x80\\xaf"}, // overlong forms of '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                     // a surrogate
+        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},                // U+10FFFF, the last
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},            // beyond it
+        {"a\xe2\x82", "a\\xe2\\x82"},                            // cut off by the end
+        {"\xe2\x82"
+         "A\xc3\xa9",
+         "\\xe2\\x82A\xc3\xa9"}, // and by the next character
+        {"\xff\xfe", "\\xff\\xfe"},
+    };
+    for (const auto& [given, want] : cases)
+        EXPECT_EQ(fonttab::quoteControlBytes(given), want) << want;
+}
+
+TEST(Quoted, CutsWhereACharacterEnds) {
+    EXPECT_EQ(fonttab::quoted("abcdef", 3), "'abc...'");
+    EXPECT_EQ(fonttab::quoted("\xc3\xa9\xc3\xa9", 3), "'\xc3\xa9...'");
+    EXPECT_EQ(fonttab::quoted("\x01\x02", 1), "'\\x01...'");
+    EXPECT_EQ(fonttab::quoted("abc"), "'abc'");
+}
+
+// Every byte string of up to two bytes, and the escapes themselves, come back from the text
+// that shows them; that text is well-formed UTF-8 without controls, but line feeds kept.
+TEST(EscapeText, GivesBackEveryByte) {
+    auto check = [](const std::string& bytes, bool keepLineFeeds) {
+        std::string text = fonttab::escapeText(bytes, keepLineFeeds);
+        EXPECT_EQ(fonttab::unescapeText(text), bytes) << text;
+        for (std::size_t i = 0, length = 0; i < text.size(); i += length) {
+            std::optional<char32_t> cp = fonttab::decodeUtf8(text, i, length);
+            ASSERT_TRUE(cp) << text;
+            EXPECT_TRUE(*cp >= 0x20 || (keepLineFeeds && *cp == '\n')) << text;
+        }
+    };
+    for (int a = 0; a < 256; ++a) {
+        for (int b = -1; b < 256; ++b) {
+            std::string bytes(1, static_cast<char>(a));
+            if (b >= 0)
+                bytes += static_cast<char>(b);
+            check(bytes, b == '\n');
+        }
+    }
+    for (const char* bytes : {"\\x41", "\\\\", "\\", "a\\xzz\\x4", "\\\\x41\\"})
+        check(bytes, false);
+    EXPECT_EQ(fonttab::escapeText("caf\xc3\xa9\n\\\xe9"), "caf\xc3\xa9\\x0a\\\\\\xe9");
+    EXPECT_EQ(fonttab::escapeText("a\nb", true), "a\nb");
+    EXPECT_EQ(fonttab::unescapeText("\\x41\\X41\\xA9\\q\\"), "A\\X41\xa9\\q\\");
 }
 
 } // namespace
