@@ -28,10 +28,10 @@ bool inTable(std::uint64_t code) {
 }
 
 // Adds the codes of one item to codes, or says why not.
-bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
+bool parseItem(std::string_view item, CodeSet& codes, Failure& failure) {
     std::string in = "in " + excerpt(item) + ": ";
     if (item.empty()) {
-        error = "an empty item, where a code or a range such as 0x20-0x7e belongs";
+        failure = failureText("an empty item, where a code or a range such as 0x20-0x7e belongs");
         return false;
     }
     // The '-' between the ends of a range: the first that parts the item into two codes, so
@@ -46,18 +46,20 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
             continue;
         if (!inTable(*first) || !inTable(*last)) {
             bool lastOut = inTable(*first);
-            error = in + codeRefusal(lastOut ? *last : *first, lastOut ? lastText : firstText);
+            failure = failureText(
+                in + codeRefusal(lastOut ? *last : *first, lastOut ? lastText : firstText));
             return false;
         }
         if (*first > *last) {
-            error = in + "the range runs down from " + codeHex(static_cast<unsigned>(*first)) +
-                    " to " + codeHex(static_cast<unsigned>(*last));
+            failure = failureText(in + "the range runs down from " +
+                                  codeHex(static_cast<unsigned>(*first)) + " to " +
+                                  codeHex(static_cast<unsigned>(*last)));
             return false;
         }
         // A range passes over the line ends, which no description holds; a range of one
         // code is that code alone.
         if (std::string why = *first == *last ? codeRefusal(*first, firstText) : ""; !why.empty()) {
-            error = in + why;
+            failure = failureText(in + why);
             return false;
         }
         for (auto code = static_cast<unsigned>(*first); code <= *last; ++code)
@@ -67,11 +69,12 @@ bool parseItem(std::string_view item, CodeSet& codes, std::string& error) {
     }
     std::optional<std::uint64_t> code = readCode(item);
     if (!code) {
-        error = excerpt(item) + " is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)";
+        failure = failureText(excerpt(item) +
+                              " is neither a code (0x41, 65 or A) nor a range (0x20-0x7e)");
         return false;
     }
     if (std::string why = codeRefusal(*code, item); !why.empty()) {
-        error = in + why;
+        failure = failureText(in + why);
         return false;
     }
     codes.set(static_cast<std::size_t>(*code));
@@ -111,8 +114,8 @@ std::string codeListText(const CodeSet& codes) {
     return joined(runs, 8);
 }
 
-bool parseCodeList(std::string_view text, CodeSet& codes, std::string& error) {
-    return parseItems(text, [&](std::string_view item) { return parseItem(item, codes, error); });
+bool parseCodeList(std::string_view text, CodeSet& codes, Failure& failure) {
+    return parseItems(text, [&](std::string_view item) { return parseItem(item, codes, failure); });
 }
 
 } // namespace fonttab

@@ -15,9 +15,9 @@ namespace fonttab {
 // or two joined by '-' for the codes from the first to the second. A code is a C number
 // (0x41, 65, 0101) or a single character other than a digit, standing for its own code
 // ('A', '~'); each is from 0x01 to 0x7f, and a code alone is one that a description holds:
-// a range passes over the line ends 0x0a and 0x0d. False, with error saying which item is
+// a range passes over the line ends 0x0a and 0x0d. False, with failure saying which item is
 // wrong and why, when one is.
-bool parseCodeList(std::string_view text, CodeSet& codes, std::string& error);
+bool parseCodeList(std::string_view text, CodeSet& codes, Failure& failure);
 
 // Why code, written as text, cannot take a glyph of a description, as --codes and --map say
 // it: "the code 0x0a is a line end, which no description can hold", "the code 0x80 is not

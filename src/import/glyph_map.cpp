@@ -29,11 +29,11 @@ std::optional<std::uint32_t> readCodePoint(std::string_view text) {
 }
 
 // Adds the one pair to map, or says why not.
-bool parsePair(std::string_view pair, GlyphMap& map, std::string& error) {
+bool parsePair(std::string_view pair, GlyphMap& map, Failure& failure) {
     std::size_t eq = pair.find('=');
     if (eq == std::string_view::npos) {
-        error = pair.empty() ? "an empty pair, where CODE=U+XXXX belongs"
-                             : excerpt(pair) + " is not a pair CODE=U+XXXX";
+        failure = failureText(pair.empty() ? "an empty pair, where CODE=U+XXXX belongs"
+                                           : excerpt(pair) + " is not a pair CODE=U+XXXX");
         return false;
     }
     std::string_view codeText = trimmed(pair.substr(0, eq), isBlank);
@@ -41,25 +41,28 @@ bool parsePair(std::string_view pair, GlyphMap& map, std::string& error) {
     std::string in = "in " + excerpt(pair) + ": ";
     std::optional<std::uint64_t> number = cNumber(codeText);
     if (!number) {
-        error = in + "the code " + excerpt(codeText) + " is not a number such as 0x41 or 65";
+        failure = failureText(in + "the code " + excerpt(codeText) +
+                              " is not a number such as 0x41 or 65");
         return false;
     }
     std::uint64_t code = *number;
     if (std::string why = codeRefusal(code, codeText); !why.empty()) {
-        error = in + why;
+        failure = failureText(in + why);
         return false;
     }
     std::optional<std::uint32_t> cp = readCodePoint(cpText);
     if (!cp) {
-        error = in + excerpt(cpText) + " is not U+ followed by 4 to 6 hex digits";
+        failure = failureText(in + excerpt(cpText) + " is not U+ followed by 4 to 6 hex digits");
         return false;
     }
     if (*cp >= codePointLimit) {
-        error = in + std::string(cpText) + " is beyond U+10FFFF, the last code point";
+        failure =
+            failureText(in + std::string(cpText) + " is beyond U+10FFFF, the last code point");
         return false;
     }
     if (map[code]) {
-        error = in + "code " + codeHex(static_cast<unsigned>(code)) + " is placed twice";
+        failure =
+            failureText(in + "code " + codeHex(static_cast<unsigned>(code)) + " is placed twice");
         return false;
     }
     map[code] = *cp;
@@ -80,8 +83,8 @@ bool printable(char32_t cp) {
 
 } // namespace
 
-bool parseMapPairs(std::string_view text, GlyphMap& map, std::string& error) {
-    return parseItems(text, [&](std::string_view pair) { return parsePair(pair, map, error); });
+bool parseMapPairs(std::string_view text, GlyphMap& map, Failure& failure) {
+    return parseItems(text, [&](std::string_view pair) { return parsePair(pair, map, failure); });
 }
 
 bool parseMapFile(std::string_view text, GlyphMap& map, Diagnostic& failure) {
@@ -92,9 +95,9 @@ bool parseMapFile(std::string_view text, GlyphMap& map, Diagnostic& failure) {
         if (!content.empty() && content.back() == '\r')
             content.remove_suffix(1);
         content = trimmed(content.substr(0, content.find('#')), isBlank);
-        std::string error;
-        if (!content.empty() && !parseMapPairs(content, map, error)) {
-            failure = atLine(line, error);
+        if (!content.empty() && !parseMapPairs(content, map, failure)) {
+            failure.place = Failure::Place::line;
+            failure.at = line;
             return false;
         }
     }

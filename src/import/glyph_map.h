@@ -18,8 +18,8 @@ namespace fonttab {
 // Adds to map the pairs of text, separated by commas, blanks around each part allowed:
 // CODE=U+XXXX, CODE a C number (0x41, 65, 0101) of a code from 0x01 to 0x7f but 0x0a and
 // 0x0d, not already in map, and U+ followed by 4 to 6 hex digits, at most U+10FFFF. False,
-// with error saying which pair is wrong and why, when one is.
-bool parseMapPairs(std::string_view text, GlyphMap& map, std::string& error);
+// with failure saying which pair is wrong and why, when one is.
+bool parseMapPairs(std::string_view text, GlyphMap& map, Failure& failure);
 
 // Adds to map the pairs of a map file: on each line none, one or more of them as
 // parseMapPairs reads them, and "#" with the rest of its line a comment. False, with failure

@@ -34,7 +34,7 @@ const char* const program = "fonttab-import";
 enum class Action { import, list, sizes };
 
 void report(const char* font, const fonttab::Diagnostic& d) {
-    std::fputs(fonttab::formatDiagnostic(program, font, d).c_str(), stderr);
+    std::fputs(fonttab::failureMessage(program, font, d).c_str(), stderr);
 }
 
 // Writes what the successful result holds to standard output, or to the output file output
@@ -173,11 +173,11 @@ fonttab::Grammar grammar(Arguments& arguments) {
              "give only the codes of LIST (0x20-0x7e,0x01 or A-Z) the font's own\n"
              "glyphs; the codes of a map are taken all the same",
              [&options](const char* value, const char* program) {
-                 std::string error;
+                 fonttab::Failure error;
                  if (!options.codes)
                      options.codes.emplace();
                  if (!fonttab::parseCodeList(value, *options.codes, error)) {
-                     fonttab::complain(program, "--codes: %s", error.c_str());
+                     fonttab::complain(program, "--codes: %s", fonttab::reasonOf(error).c_str());
                      return Parsed::error;
                  }
                  return Parsed::more;
@@ -185,9 +185,9 @@ fonttab::Grammar grammar(Arguments& arguments) {
             {"map", 0, "CODE=U+XXXX,...",
              "place the font's glyph of code point U+XXXX at CODE (0x01 to 0x7f)",
              [&arguments](const char* value, const char* program) {
-                 std::string error;
+                 fonttab::Failure error;
                  if (!fonttab::parseMapPairs(value, arguments.options.map, error)) {
-                     fonttab::complain(program, "--map: %s", error.c_str());
+                     fonttab::complain(program, "--map: %s", fonttab::reasonOf(error).c_str());
                      return Parsed::error;
                  }
                  arguments.mapped = true;

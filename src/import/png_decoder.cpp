@@ -96,17 +96,17 @@ PngDecoder::~PngDecoder() {
         png_destroy_read_struct(&state_->png, &state_->info, nullptr);
 }
 
-bool PngDecoder::readHeader(PngHeader& header, std::string& reason) {
+bool PngDecoder::readHeader(PngHeader& header, Failure& failure) {
     PngDecoding* s = state_.get();
     s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, onError, onWarning);
     s->info = s->png != nullptr ? png_create_info_struct(s->png) : nullptr;
     if (s->info == nullptr) {
-        reason = s->message;
+        failure = failureText(s->message);
         return false;
     }
     png_set_read_fn(s->png, s, readData);
     if (!readInfo(s)) {
-        reason = s->message;
+        failure = failureText(s->message);
         return false;
     }
     png_structp png = s->png;
@@ -144,7 +144,7 @@ bool PngDecoder::readHeader(PngHeader& header, std::string& reason) {
     return true;
 }
 
-PngDecoder::Read PngDecoder::readRow(std::uint8_t* row, PngRowPlace& place, std::string& reason) {
+PngDecoder::Read PngDecoder::readRow(std::uint8_t* row, PngRowPlace& place, Failure& failure) {
     PngDecoding* s = state_.get();
     // libpng passes over the passes that hold no pixel of a small image, and so does this.
     while (s->pass < 7 && (s->rowInPass >= passRows(s, s->pass) || passColumns(s, s->pass) == 0)) {
@@ -162,15 +162,15 @@ PngDecoder::Read PngDecoder::readRow(std::uint8_t* row, PngRowPlace& place, std:
     place.dx = s->interlaced ? PNG_PASS_COL_OFFSET(pass) : 1;
     place.count = passColumns(s, pass);
     if (!readOneRow(s, row)) {
-        reason = s->message;
+        failure = failureText(s->message);
         return Read::failed;
     }
     return Read::row;
 }
 
-bool PngDecoder::finish(std::string& reason) {
+bool PngDecoder::finish(Failure& failure) {
     if (!readEnd(state_.get())) {
-        reason = state_->message;
+        failure = failureText(state_->message);
         return false;
     }
     return true;

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "failure.h"
+
 namespace fonttab {
 
 // Whether bytes begin with the PNG signature.
@@ -60,19 +62,19 @@ class PngDecoder {
     PngDecoder(const PngDecoder&) = delete;
     PngDecoder& operator=(const PngDecoder&) = delete;
 
-    // Reads the signature, the header and the chunks up to the pixels; false, with reason in
+    // Reads the signature, the header and the chunks up to the pixels; false, with failure in
     // libpng's words, for bytes that libpng refuses or that end before the pixels.
-    bool readHeader(PngHeader& header, std::string& reason);
+    bool readHeader(PngHeader& header, Failure& failure);
 
     // Reads the next row, of the image or of its current pass, into row, which holds
     // header.rowBytes bytes: a row, the end when every row has been read, or a failure,
-    // with reason, where the pixels are damaged or cut off.
+    // with failure, where the pixels are damaged or cut off.
     enum class Read { row, end, failed };
-    Read readRow(std::uint8_t* row, PngRowPlace& place, std::string& reason);
+    Read readRow(std::uint8_t* row, PngRowPlace& place, Failure& failure);
 
-    // Reads what follows the last row to the end of the PNG, checking it; false with reason
+    // Reads what follows the last row to the end of the PNG, checking it; false with failure
     // when it is damaged or cut off.
-    bool finish(std::string& reason);
+    bool finish(Failure& failure);
 
   private:
     std::unique_ptr<PngDecoding> state_;

@@ -76,7 +76,7 @@ bool sheetGrids(const PngHeader& header, const SheetOptions& sheet, std::vector<
 // them to each reading that still fits; false, with reason in libpng's words, when the PNG
 // is damaged or cut. It stops early, with true, once no reading fits.
 bool readPixels(PngDecoder& decoder, const PngHeader& header, PixelClasses& classes,
-                std::vector<CellReading>& readings, std::string& reason) {
+                std::vector<CellReading>& readings, Failure& reason) {
     // Two rows, the one read and the one before, which a scaled sheet mostly repeats.
     std::vector<std::uint8_t> rows(2 * header.rowBytes);
     std::vector<std::uint8_t> rowClasses(header.width);
@@ -108,8 +108,8 @@ bool readPixels(PngDecoder& decoder, const PngHeader& header, PixelClasses& clas
     }
 }
 
-Diagnostic damaged(const std::string& reason) {
-    return aboutFile("the PNG cannot be read: " + quoteControlBytes(reason));
+Diagnostic damaged(const Failure& reason) {
+    return aboutFile("the PNG cannot be read: " + quoteControlBytes(reasonOf(reason)));
 }
 
 // The rows that the glyphs of reading have: the cell's, but in a low font's sheet without
@@ -190,7 +190,7 @@ bool readPng(std::string_view bytes, const ImportOptions& options, FontBuilder& 
              Diagnostic& failure) {
     PngDecoder decoder(bytes);
     PngHeader header;
-    std::string reason;
+    Failure reason;
     if (!decoder.readHeader(header, reason)) {
         failure = damaged(reason);
         return false;

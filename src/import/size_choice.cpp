@@ -92,7 +92,7 @@ ImportResult listSizes(std::string bytes, const ImportOptions& options) {
     for (const SizeFit& f : fits) {
         text += padLeft(f.size == 0 ? "-" : std::to_string(f.size), 4);
         if (!f.failures.empty()) {
-            text += "     -  cannot be read at this size: " + f.failures.front().text + "\n";
+            text += "     -  cannot be read at this size: " + reasonOf(f.failures.front()) + "\n";
             continue;
         }
         text += padLeft(std::to_string(f.rows), 6) + "  " + padLeft(std::to_string(f.fit), 3) +

@@ -54,7 +54,7 @@ bool readAll(std::FILE* f, std::string& bytes) {
 bool readWholeInput(std::FILE* f, std::string& bytes, Diagnostic& failure) {
     if (readAll(f, bytes))
         return true;
-    failure = aboutFile(errno == EFBIG ? tooLargeText() : std::strerror(errno));
+    failure = errno == EFBIG ? aboutFile(tooLargeText()) : systemFailure(errno);
     return false;
 }
 

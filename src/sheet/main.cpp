@@ -116,11 +116,7 @@ bool drawSheet(const Options& options) {
     }
 
     return writeResult(program, options.output, [&](std::FILE* out, Failure& failure) {
-        std::string reason;
-        if (writeSheetPng(out, *glyphs, layout, basic_8, reason, text))
-            return true;
-        failure = failureText(reason);
-        return false;
+        return writeSheetPng(out, *glyphs, layout, basic_8, failure, text);
     });
 }
 

@@ -62,7 +62,7 @@ bool writeRows(png_structp png, png_infop info, std::uint32_t width, std::uint32
 } // namespace
 
 bool writeGreyPng(std::FILE* out, std::uint32_t width, std::uint32_t height, PngRowSource source,
-                  void* context, std::string& reason, const PngText* text) {
+                  void* context, Failure& failure, const PngText* text) {
     std::vector<std::uint8_t> row(width);
     // libpng copies the chunk's text when it is set, and takes the pointers as not const.
     png_text chunk{};
@@ -82,7 +82,8 @@ bool writeGreyPng(std::FILE* out, std::uint32_t width, std::uint32_t height, Png
     }
     png_destroy_write_struct(&png, &info);
     if (!ok)
-        reason = state.writeErrno != 0 ? std::strerror(state.writeErrno) : state.message;
+        failure =
+            state.writeErrno != 0 ? systemFailure(state.writeErrno) : failureText(state.message);
     return ok;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "failure.h"
+
 namespace fonttab {
 
 // Fills row, which holds the image's width in pixels, with row y of the image.
@@ -21,9 +23,9 @@ struct PngText {
 // Writes a PNG of width by height grey pixels to out, taking row 0 to height - 1 from
 // source in turn; nothing but the header, the text chunk text where there is one, the
 // pixels and the end, so that the same pixels give the same file. false with the reason (a
-// write error's strerror text, or libpng's message) after a failure; out is not flushed.
+// write error, or libpng's message) after a failure; out is not flushed.
 bool writeGreyPng(std::FILE* out, std::uint32_t width, std::uint32_t height, PngRowSource source,
-                  void* context, std::string& reason, const PngText* text = nullptr);
+                  void* context, Failure& failure, const PngText* text = nullptr);
 
 } // namespace fonttab
 

@@ -203,12 +203,12 @@ bool readSheetHint(std::string_view text, unsigned& pixelHeight, int& scale,
 }
 
 bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
-                   const LabelFont& labels, std::string& reason, std::string_view text) {
+                   const LabelFont& labels, Failure& failure, std::string_view text) {
     Sheet sheet{glyphs, layout, labels, text};
     std::string hint = sheetHint(glyphs.pixelHeight, layout.scale, layout.textLength);
     PngText chunk{sheetHintKeyword, hint.c_str()};
     return writeGreyPng(out, static_cast<std::uint32_t>(layout.width),
-                        static_cast<std::uint32_t>(layout.height), drawRow, &sheet, reason,
+                        static_cast<std::uint32_t>(layout.height), drawRow, &sheet, failure,
                         layout.grid ? &chunk : nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "failure.h"
 #include "font_table.h"
 
 namespace fonttab {
@@ -88,7 +89,7 @@ bool readSheetHint(std::string_view text, unsigned& pixelHeight, int& scale,
 // chunk above, but for a line of text alone; false with the reason after a failure. out is
 // not flushed.
 bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
-                   const LabelFont& labels, std::string& reason, std::string_view text = {});
+                   const LabelFont& labels, Failure& failure, std::string_view text = {});
 
 } // namespace fonttab
 

@@ -28,7 +28,7 @@ namespace {
     std::fprintf(stderr, "invariant broken: %s\n--- description:\n%s\n--- diagnostics:\n", what,
                  r.description.c_str());
     for (const fonttab::Diagnostic& d : r.diagnostics)
-        std::fputs(fonttab::formatDiagnostic("fonttab-import", "input", d).c_str(), stderr);
+        std::fputs(fonttab::failureMessage("fonttab-import", "input", d).c_str(), stderr);
     std::abort();
 }
 

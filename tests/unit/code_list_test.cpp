@@ -57,8 +57,8 @@ TEST(ParseCodeList, NamesCodesAndRangesInEveryForm) {
     };
     for (const auto& c : cases) {
         fonttab::CodeSet set;
-        std::string error;
-        EXPECT_TRUE(fonttab::parseCodeList(c.text, set, error)) << c.text << ": " << error;
+        fonttab::Failure error;
+        EXPECT_TRUE(fonttab::parseCodeList(c.text, set, error)) << c.text << ": " << error.text;
         EXPECT_EQ(codesOf(set), c.codes) << c.text;
     }
 }
@@ -86,9 +86,9 @@ TEST(ParseCodeList, SaysWhichItemIsWrongAndWhy) {
     };
     for (const auto& [text, message] : cases) {
         fonttab::CodeSet set;
-        std::string error;
+        fonttab::Failure error;
         EXPECT_FALSE(fonttab::parseCodeList(text, set, error)) << text;
-        EXPECT_EQ(error, message) << text;
+        EXPECT_EQ(error.text, message) << text;
     }
 }
 
@@ -105,8 +105,8 @@ TEST(CodeListText, NamesRunsOfCodesAcrossTheLineEnds) {
     };
     for (const auto& [list, text] : cases) {
         fonttab::CodeSet set;
-        std::string error;
-        ASSERT_TRUE(fonttab::parseCodeList(list, set, error)) << list << ": " << error;
+        fonttab::Failure error;
+        ASSERT_TRUE(fonttab::parseCodeList(list, set, error)) << list << ": " << error.text;
         EXPECT_EQ(fonttab::codeListText(set), text) << list;
     }
 }

@@ -178,7 +178,7 @@ TEST(ImportFont, PlacesEveryPixelOrNamesTheGlyphsThatDoNotFit) {
         EXPECT_EQ(r.description, c.description) << c.what;
         std::vector<std::string> got;
         for (const fonttab::Diagnostic& d : r.diagnostics)
-            got.push_back(fonttab::formatDiagnostic("p", "f", d));
+            got.push_back(fonttab::failureMessage("p", "f", d));
         EXPECT_EQ(got, c.diagnostics) << c.what;
     }
 }
@@ -281,11 +281,11 @@ TEST(Describable, IsEveryTableCodeButNulAndTheLineEnds) {
 }
 
 TEST(FormatDiagnostic, PutsTheLineOrOffsetAfterTheFont) {
-    EXPECT_EQ(fonttab::formatDiagnostic("p", "a.bdf", fonttab::atLine(7, "bad")),
+    EXPECT_EQ(fonttab::failureMessage("p", "a.bdf", fonttab::atLine(7, "bad")),
               "p: a.bdf:7: bad\n");
-    EXPECT_EQ(fonttab::formatDiagnostic("p", "a.psf", fonttab::atOffset(0, "bad")),
+    EXPECT_EQ(fonttab::failureMessage("p", "a.psf", fonttab::atOffset(0, "bad")),
               "p: a.psf: offset 0: bad\n");
-    EXPECT_EQ(fonttab::formatDiagnostic("p", "-", fonttab::aboutFile("bad")), "p: -: bad\n");
+    EXPECT_EQ(fonttab::failureMessage("p", "-", fonttab::aboutFile("bad")), "p: -: bad\n");
 }
 
 } // namespace

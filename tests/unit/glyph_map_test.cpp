@@ -36,8 +36,8 @@ TEST(ParseMapPairs, ReadsCNumbersAndCodePointsOfFourToSixDigits) {
     };
     for (const auto& [text, want] : cases) {
         fonttab::GlyphMap map;
-        std::string error;
-        EXPECT_TRUE(fonttab::parseMapPairs(text, map, error)) << text << ": " << error;
+        fonttab::Failure error;
+        EXPECT_TRUE(fonttab::parseMapPairs(text, map, error)) << text << ": " << error.text;
         EXPECT_EQ(pairsOf(map), want) << text;
     }
 }
@@ -73,9 +73,9 @@ TEST(ParseMapPairs, SaysWhichPairIsWrongAndWhy) {
     };
     for (const auto& [text, message] : cases) {
         fonttab::GlyphMap map;
-        std::string error;
+        fonttab::Failure error;
         EXPECT_FALSE(fonttab::parseMapPairs(text, map, error)) << text;
-        EXPECT_EQ(error, message) << text;
+        EXPECT_EQ(error.text, message) << text;
     }
 }
 

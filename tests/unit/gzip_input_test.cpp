@@ -109,7 +109,7 @@ TEST(ReadWholeInput, ReportsAReadErrorAfterSomeBytes) {
     fonttab::Diagnostic failure;
     EXPECT_FALSE(fonttab::readWholeInput(s.get(), got, failure));
     EXPECT_EQ(failure.place, fonttab::Diagnostic::Place::file);
-    EXPECT_EQ(failure.text, "Input/output error");
+    EXPECT_EQ(fonttab::reasonOf(failure), "Input/output error");
 }
 
 } // namespace

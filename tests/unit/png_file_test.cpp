@@ -27,8 +27,9 @@ TEST(WriteGreyPng, TakesEachRowOnceInOrderAndWritesAPng) {
     std::FILE* out = open_memstream(&data, &size);
     ASSERT_NE(out, nullptr);
     Rows rows;
-    std::string reason;
-    EXPECT_TRUE(fonttab::writeGreyPng(out, 3, 5, countingRows, &rows, reason)) << reason;
+    fonttab::Failure failure;
+    EXPECT_TRUE(fonttab::writeGreyPng(out, 3, 5, countingRows, &rows, failure))
+        << fonttab::reasonOf(failure);
     std::fclose(out);
     std::string png(data, size);
     std::free(data);
@@ -54,9 +55,10 @@ TEST(WriteGreyPng, ReportsAFailedWrite) {
         ASSERT_NE(out, nullptr);
         std::setvbuf(out.get(), nullptr, _IONBF, 0); // every write reaches the file
         Rows rows;
-        std::string reason;
-        EXPECT_FALSE(fonttab::writeGreyPng(out.get(), 3, 5, countingRows, &rows, reason)) << c.what;
-        EXPECT_EQ(reason, c.reason) << c.what;
+        fonttab::Failure failure;
+        EXPECT_FALSE(fonttab::writeGreyPng(out.get(), 3, 5, countingRows, &rows, failure))
+            << c.what;
+        EXPECT_EQ(fonttab::reasonOf(failure), c.reason) << c.what;
     }
 }
 
@@ -64,9 +66,9 @@ TEST(WriteGreyPng, ReportsLibpngsOwnErrors) {
     Stream out(std::fopen("/dev/null", "w"));
     ASSERT_NE(out, nullptr);
     Rows rows;
-    std::string reason;
-    EXPECT_FALSE(fonttab::writeGreyPng(out.get(), 0, 5, countingRows, &rows, reason));
-    EXPECT_EQ(reason, "Invalid IHDR data"); // libpng's words, kept past the jump
+    fonttab::Failure failure;
+    EXPECT_FALSE(fonttab::writeGreyPng(out.get(), 0, 5, countingRows, &rows, failure));
+    EXPECT_EQ(fonttab::reasonOf(failure), "Invalid IHDR data"); // libpng's words, past the jump
     EXPECT_TRUE(rows.asked.empty());
 }
 

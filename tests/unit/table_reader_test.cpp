@@ -328,7 +328,7 @@ TEST(ReadTable, NamesTheLineAndReasonOfEachFault) {
         fonttab::Diagnostic failure;
         EXPECT_FALSE(readWith(fonttab::readTable, c.text, font, failure, {}, tableNamed(c.name)))
             << c.text;
-        EXPECT_EQ(fonttab::formatDiagnostic("p", "f", failure), c.message + "\n") << c.text;
+        EXPECT_EQ(fonttab::failureMessage("p", "f", failure), c.message + "\n") << c.text;
     }
 }
 
