@@ -1,5 +1,6 @@
 #include "font_builder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "description_writer.h"
@@ -39,7 +40,7 @@ bool FontBuilder::takesCode(std::optional<unsigned> tableCode) const {
 
 bool FontBuilder::takesCodePoint(std::optional<char32_t> codePoint) const {
     return codePoint && *codePoint < codePointLimit && keeps(wanted_, *codePoint) &&
-           (given_.empty() || !given_[*codePoint]);
+           (given_.size() <= *codePoint || !given_[*codePoint]);
 }
 
 bool FontBuilder::wants(std::optional<unsigned> tableCode, std::optional<char32_t> codePoint) {
@@ -52,8 +53,10 @@ void FontBuilder::place(std::size_t index, std::optional<unsigned> tableCode,
     if (takesCode(tableCode))
         font_.table[*tableCode] = index;
     if (takesCodePoint(codePoint)) {
-        if (given_.empty())
-            given_.assign(codePointLimit, false);
+        // As large as the largest code point given, which for most fonts lies far below the
+        // last.
+        if (given_.size() <= *codePoint)
+            given_.resize(std::max<std::size_t>(*codePoint + 1, given_.size() * 2), false);
         given_[*codePoint] = true;
         font_.codePoints.push_back({*codePoint, index});
     }

@@ -10,6 +10,7 @@
 #include "font_reading.h"
 #include "glyph_map.h"
 #include "import_text.h"
+#include "libraries.h"
 #include "size_choice.h"
 
 namespace fonttab {
@@ -82,7 +83,9 @@ ImportResult listFont(std::string bytes, const ImportOptions& options) {
     Diagnostic failure;
     FontBuilder builder(KeptCodePoints{}, Keep::inkSpans);
     FontFile file;
-    if (!file.load(std::move(bytes), failure) || !file.read(options, builder, failure)) {
+    // The listing asks libunistring which characters a terminal shows.
+    if (!file.load(std::move(bytes), failure) || !file.read(options, builder, failure) ||
+        !loadLibrary(Library::unistring, failure)) {
         result.diagnostics.push_back(failure);
         return result;
     }

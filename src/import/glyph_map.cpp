@@ -76,12 +76,10 @@ bool parsePair(std::string_view pair, GlyphMap& map, std::string& error) {
 // (which moves or hides the text around it), a surrogate, a private use or unassigned code
 // point (noncharacters among them), nor a line or paragraph separator.
 bool printable(char32_t cp) {
-    static const uc_general_category_t hidden = uc_general_category_or(
-        uc_general_category_or(uc_general_category_or(UC_CATEGORY_Cc, UC_CATEGORY_Cf),
-                               uc_general_category_or(UC_CATEGORY_Cs, UC_CATEGORY_Co)),
-        uc_general_category_or(UC_CATEGORY_Cn,
-                               uc_general_category_or(UC_CATEGORY_Zl, UC_CATEGORY_Zp)));
-    return !uc_is_general_category(cp, hidden);
+    constexpr std::uint32_t hidden =
+        UC_CATEGORY_MASK_Cc | UC_CATEGORY_MASK_Cf | UC_CATEGORY_MASK_Cs | UC_CATEGORY_MASK_Co |
+        UC_CATEGORY_MASK_Cn | UC_CATEGORY_MASK_Zl | UC_CATEGORY_MASK_Zp;
+    return !uc_is_general_category_withtable(cp, hidden);
 }
 
 std::string padded(std::string text, std::size_t width) {
