@@ -1,6 +1,7 @@
 #include "description_writer.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "text_helpers.h"
 
@@ -41,6 +42,23 @@ bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
     unsigned spare = static_cast<unsigned>(stride * 8 - static_cast<std::size_t>(g.width));
     for (std::int64_t j = 0; j < g.height && stride > 0; ++j) {
         const std::uint8_t* row = g.bits.data() + static_cast<std::size_t>(j) * stride;
+        std::int64_t lineRow =
+            std::int64_t{font.ascent} - 1 - (std::int64_t{g.yOffset} + g.height - 1 - j);
+        if (stride <= 8) {
+            // A row of most glyphs is one word, its leftmost pixel the highest bit in use.
+            std::uint64_t word = 0;
+            for (std::size_t i = 0; i < stride; ++i)
+                word = word << 8 | row[i];
+            word &= ~std::uint64_t{0} << spare;
+            if (word == 0)
+                continue;
+            auto bits = static_cast<std::int64_t>(stride * 8);
+            span.left = std::min(span.left, g.xOffset + __builtin_clzll(word) - (64 - bits));
+            span.right = std::max(span.right, g.xOffset + bits - 1 - __builtin_ctzll(word));
+            span.top = std::min(span.top, lineRow);
+            span.bottom = std::max(span.bottom, lineRow);
+            continue;
+        }
         // The bits beyond width are not pixels.
         auto byteAt = [&](std::size_t i) -> unsigned {
             return i + 1 == stride ? row[i] & (0xffu << spare & 0xffu) : row[i];
@@ -53,8 +71,6 @@ bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
         std::size_t last = stride - 1;
         while (byteAt(last) == 0)
             --last;
-        std::int64_t lineRow =
-            std::int64_t{font.ascent} - 1 - (std::int64_t{g.yOffset} + g.height - 1 - j);
         auto leftBit = static_cast<std::int64_t>(__builtin_clz(byteAt(first)) - 24);
         auto rightBit = static_cast<std::int64_t>(7 - __builtin_ctz(byteAt(last)));
         span.left = std::min(span.left, g.xOffset + static_cast<std::int64_t>(first * 8) + leftBit);
@@ -73,9 +89,25 @@ bool spanOutside(const BitmapFont& font, const InkSpan& span) {
            span.bottom >= fontHeight(font);
 }
 
+void appendInkText(std::string& text, const InkSpan& span) {
+    auto number = [&text](std::int64_t n) {
+        char digits[24];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    };
+    text += "ink in columns ";
+    number(span.left);
+    text += " to ";
+    number(span.right);
+    text += ", rows ";
+    number(span.top);
+    text += " to ";
+    number(span.bottom);
+}
+
 std::string inkText(const InkSpan& span) {
-    return "ink in columns " + std::to_string(span.left) + " to " + std::to_string(span.right) +
-           ", rows " + std::to_string(span.top) + " to " + std::to_string(span.bottom);
+    std::string text;
+    appendInkText(text, span);
+    return text;
 }
 
 void markInkedRows(const BitmapFont& font, const GlyphBitmap& g, std::vector<bool>& inked) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -531,14 +530,18 @@ bool FreetypeFace::read(const ImportOptions& options, FontBuilder& font, Diagnos
 
     // Each glyph index rendered once, however many codes and code points it has. A glyph
     // that nothing more takes is not rendered, nor its name made.
-    std::unordered_map<FT_UInt, std::size_t> kept;
+    // By glyph index, as far as the largest kept: 1 + the glyph's place in font, 0 for none.
+    std::vector<std::size_t> kept;
+    if (font.wanted().all)
+        font.reserve(static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0)),
+                     static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0)));
     bool stopped = false; // by the work's budget
     auto place = [&](FT_UInt index, FT_ULong charCode, std::optional<unsigned> code,
                      std::optional<char32_t> cp, Diagnostic& why) {
         if (!font.wants(code, cp))
             return true;
-        if (auto at = kept.find(index); at != kept.end()) {
-            font.alsoAt(at->second, code, cp);
+        if (index < kept.size() && kept[index] != 0) {
+            font.alsoAt(kept[index] - 1, code, cp);
             return true;
         }
         Glyph glyph;
@@ -553,7 +556,9 @@ bool FreetypeFace::read(const ImportOptions& options, FontBuilder& font, Diagnos
         }
         if (!rendered)
             return false;
-        kept[index] = *font.add(std::move(glyph), code, cp);
+        if (index >= kept.size())
+            kept.resize(std::max<std::size_t>(std::size_t{index} + 1, kept.size() * 2));
+        kept[index] = 1 + *font.add(std::move(glyph), code, cp);
         return true;
     };
     // Code c takes the glyph of character c, and fails the import when it cannot be rendered.

@@ -82,11 +82,6 @@ bool printable(char32_t cp) {
     return !uc_is_general_category_withtable(cp, hidden);
 }
 
-std::string padded(std::string text, std::size_t width) {
-    text.append(width - std::min(width, text.size()), ' ');
-    return text;
-}
-
 } // namespace
 
 bool parseMapPairs(std::string_view text, GlyphMap& map, std::string& error) {
@@ -179,24 +174,23 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
     for (std::size_t g = 0; g < font.glyphs.size(); ++g)
         if (!named[g] && font.glyphs[g].code)
             lines.push_back({false, *font.glyphs[g].code, g});
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    auto before = [](const Line& a, const Line& b) {
         return a.hasCodePoint != b.hasCodePoint ? a.hasCodePoint : a.key < b.key;
-    });
+    };
+    // A font's charmap gives its code points in order, more often than not.
+    if (!std::is_sorted(lines.begin(), lines.end(), before))
+        std::stable_sort(lines.begin(), lines.end(), before);
 
-    auto label = [](const Line& l) {
-        return l.hasCodePoint ? codePointName(l.key) : codeHex(l.key);
-    };
-    auto codes = [&](const Line& l) {
-        auto at = takenBy.find(l.glyph);
-        return at == takenBy.end() ? std::string("-") : at->second.first;
-    };
     // The columns are as wide as their widest text can be, whatever the font: a code point
     // (U+10FFFF) or a font's own code up to 0xffffff, and three codes with a count.
     constexpr std::size_t labelWidth = 8;
     const std::size_t codesWidth =
         ("0x7d,0x7e,0x7f,+" + std::to_string(tableCodes - shownCodes)).size();
-    // Each glyph's fit, found once however many code points it has; empty while not yet.
-    std::vector<std::string> fit(font.glyphs.size());
+    auto column = [](std::string& text, std::string_view cell, std::size_t width) {
+        text += cell;
+        text.append(width - std::min(width, cell.size()), ' ');
+    };
+    const std::string none = "-";
     // Written as it goes, a piece at a time.
     constexpr std::size_t pieceBytes = 65536;
     std::string text;
@@ -207,18 +201,24 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
                 return false;
             text.clear();
         }
-        text += padded(label(l), labelWidth + 2);
-        text += l.hasCodePoint && printable(l.key) ? "'" + utf8(l.key) + "'  " : "     ";
-        text += padded(codes(l), codesWidth + 2);
-        std::string& verdict = fit[l.glyph];
-        if (verdict.empty()) {
-            const Glyph& g = font.glyphs[l.glyph];
-            InkSpan span;
-            bool outside =
-                g.ink ? spanOutside(font, span = *g.ink) : inkOutside(font, g.bitmap, span);
-            verdict = outside ? "does not fit: " + inkText(span) : "fits";
+        column(text, l.hasCodePoint ? codePointName(l.key) : codeHex(l.key), labelWidth + 2);
+        if (l.hasCodePoint && printable(l.key)) {
+            text += '\'';
+            text += utf8(l.key);
+            text += "'  ";
+        } else {
+            text += "     ";
         }
-        text += verdict;
+        auto taken = takenBy.find(l.glyph);
+        column(text, taken == takenBy.end() ? none : taken->second.first, codesWidth + 2);
+        const Glyph& g = font.glyphs[l.glyph];
+        InkSpan span;
+        if (g.ink ? spanOutside(font, span = *g.ink) : inkOutside(font, g.bitmap, span)) {
+            text += "does not fit: ";
+            appendInkText(text, span);
+        } else {
+            text += "fits";
+        }
         if (auto at = notHeld.find(l.glyph); at != notHeld.end())
             for (std::size_t i = 0; i < at->second.size(); ++i)
                 text += (i == 0                       ? "; a description cannot hold "
