@@ -40,26 +40,38 @@ bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
     // may render takes as many steps as it has rows, not pixels, where its rows are inked.
     std::size_t stride = rowBytes(g.width);
     unsigned spare = static_cast<unsigned>(stride * 8 - static_cast<std::size_t>(g.width));
-    for (std::int64_t j = 0; j < g.height && stride > 0; ++j) {
-        const std::uint8_t* row = g.bits.data() + static_cast<std::size_t>(j) * stride;
-        std::int64_t lineRow =
-            std::int64_t{font.ascent} - 1 - (std::int64_t{g.yOffset} + g.height - 1 - j);
-        if (stride <= 8) {
-            // A row of most glyphs is one word, its leftmost pixel the highest bit in use.
+    // The row of the cell that row j of the glyph lies on.
+    auto lineRow = [&](std::int64_t j) {
+        return std::int64_t{font.ascent} - 1 - (std::int64_t{g.yOffset} + g.height - 1 - j);
+    };
+    if (stride > 0 && stride <= 8) {
+        // The rows of most glyphs are a word each, the leftmost pixel the highest bit in use:
+        // their ink together gives the columns, the first and last inked row the rows.
+        std::uint64_t ink = 0;
+        std::int64_t first = -1, last = -1;
+        const std::uint8_t* row = g.bits.data();
+        for (std::int64_t j = 0; j < g.height; ++j, row += stride) {
             std::uint64_t word = 0;
             for (std::size_t i = 0; i < stride; ++i)
                 word = word << 8 | row[i];
             word &= ~std::uint64_t{0} << spare;
-            if (word == 0)
-                continue;
-            auto bits = static_cast<std::int64_t>(stride * 8);
-            span.left = std::min(span.left, g.xOffset + __builtin_clzll(word) - (64 - bits));
-            span.right = std::max(span.right, g.xOffset + bits - 1 - __builtin_ctzll(word));
-            span.top = std::min(span.top, lineRow);
-            span.bottom = std::max(span.bottom, lineRow);
-            continue;
+            if (word != 0) {
+                ink |= word;
+                first = first < 0 ? j : first;
+                last = j;
+            }
         }
-        // The bits beyond width are not pixels.
+        if (ink != 0) {
+            auto bits = static_cast<std::int64_t>(stride * 8);
+            span.left = g.xOffset + __builtin_clzll(ink) - (64 - bits);
+            span.right = g.xOffset + bits - 1 - __builtin_ctzll(ink);
+            span.top = lineRow(first);
+            span.bottom = lineRow(last);
+        }
+        return spanOutside(font, span);
+    }
+    for (std::int64_t j = 0; j < g.height && stride > 0; ++j) {
+        const std::uint8_t* row = g.bits.data() + static_cast<std::size_t>(j) * stride;
         auto byteAt = [&](std::size_t i) -> unsigned {
             return i + 1 == stride ? row[i] & (0xffu << spare & 0xffu) : row[i];
         };
@@ -76,8 +88,8 @@ bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
         span.left = std::min(span.left, g.xOffset + static_cast<std::int64_t>(first * 8) + leftBit);
         span.right =
             std::max(span.right, g.xOffset + static_cast<std::int64_t>(last * 8) + rightBit);
-        span.top = std::min(span.top, lineRow);
-        span.bottom = std::max(span.bottom, lineRow);
+        span.top = std::min(span.top, lineRow(j));
+        span.bottom = std::max(span.bottom, lineRow(j));
     }
     return spanOutside(font, span);
 }

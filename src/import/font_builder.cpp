@@ -66,14 +66,20 @@ std::optional<std::size_t> FontBuilder::add(Glyph&& glyph, std::optional<unsigne
                                             std::optional<char32_t> codePoint) {
     if (!wants(tableCode, codePoint))
         return std::nullopt;
-    if (what_ == Keep::inkSpans) {
-        InkSpan span;
-        inkOutside(font_, glyph.bitmap, span);
-        glyph.ink = span;
-        std::vector<std::uint8_t>().swap(glyph.bitmap.bits); // its memory too, not only its size
-    }
     std::size_t index = font_.glyphs.size();
-    font_.glyphs.push_back(std::move(glyph));
+    if (what_ == Keep::inkSpans) {
+        // The box and the span alone: the bits stay with glyph, for the reader's next glyph.
+        Glyph kept;
+        kept.code = glyph.code;
+        kept.bitmap.width = glyph.bitmap.width;
+        kept.bitmap.height = glyph.bitmap.height;
+        kept.bitmap.xOffset = glyph.bitmap.xOffset;
+        kept.bitmap.yOffset = glyph.bitmap.yOffset;
+        inkOutside(font_, glyph.bitmap, kept.ink.emplace());
+        font_.glyphs.push_back(std::move(kept));
+    } else {
+        font_.glyphs.push_back(std::move(glyph));
+    }
     place(index, tableCode, codePoint);
     return index;
 }

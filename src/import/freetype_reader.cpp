@@ -328,13 +328,19 @@ bool renderGlyph(FT_Face face, FT_UInt index, const std::function<std::string()>
     glyph.xOffset = slot->bitmap_left;
     glyph.yOffset = slot->bitmap_top - glyph.height;
     std::size_t stride = rowBytes(glyph.width);
-    glyph.bits.assign(stride * bitmap.rows, 0);
     std::size_t pitch = static_cast<std::size_t>(bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch);
+    if (bitmap.pitch > 0 && pitch == stride) {
+        // The rows follow each other as the glyph's do: one copy.
+        glyph.bits.assign(bitmap.buffer, bitmap.buffer + stride * bitmap.rows);
+        return true;
+    }
+    glyph.bits.resize(stride * bitmap.rows);
     for (unsigned y = 0; y < bitmap.rows && stride > 0; ++y) {
         // A negative pitch stores the rows bottom up.
         unsigned from = bitmap.pitch < 0 ? bitmap.rows - 1 - y : y;
         const unsigned char* row = bitmap.buffer + from * pitch;
-        std::copy(row, row + stride, glyph.bits.begin() + std::ptrdiff_t(y * stride));
+        for (std::size_t i = 0; i < stride; ++i)
+            glyph.bits[y * stride + i] = row[i];
     }
     return true;
 }
@@ -531,11 +537,14 @@ bool FreetypeFace::read(const ImportOptions& options, FontBuilder& font, Diagnos
     // Each glyph index rendered once, however many codes and code points it has. A glyph
     // that nothing more takes is not rendered, nor its name made.
     // By glyph index, as far as the largest kept: 1 + the glyph's place in font, 0 for none.
-    std::vector<std::size_t> kept;
-    if (font.wanted().all)
-        font.reserve(static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0)),
-                     static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0)));
+    std::vector<std::uint32_t> kept;
+    if (font.wanted().all) {
+        auto glyphs = static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0));
+        font.reserve(glyphs, glyphs);
+        kept.reserve(glyphs);
+    }
     bool stopped = false; // by the work's budget
+    Glyph scratch;
     auto place = [&](FT_UInt index, FT_ULong charCode, std::optional<unsigned> code,
                      std::optional<char32_t> cp, Diagnostic& why) {
         if (!font.wants(code, cp))
@@ -544,7 +553,10 @@ bool FreetypeFace::read(const ImportOptions& options, FontBuilder& font, Diagnos
             font.alsoAt(kept[index] - 1, code, cp);
             return true;
         }
-        Glyph glyph;
+        // Rendered into the bits of the glyph before, where the builder left them.
+        Glyph& glyph = scratch;
+        glyph.code.reset();
+        glyph.ink.reset();
         if (ownCodes && charCode <= UINT32_MAX)
             glyph.code = static_cast<std::uint32_t>(charCode);
         auto what = [&] { return code ? codeName(*code) : codePointName(*cp); };
@@ -557,8 +569,9 @@ bool FreetypeFace::read(const ImportOptions& options, FontBuilder& font, Diagnos
         if (!rendered)
             return false;
         if (index >= kept.size())
-            kept.resize(std::max<std::size_t>(std::size_t{index} + 1, kept.size() * 2));
-        kept[index] = 1 + *font.add(std::move(glyph), code, cp);
+            kept.resize(std::max<std::size_t>(std::size_t{index} + 1,
+                                              std::min(kept.capacity(), kept.size() * 2)));
+        kept[index] = static_cast<std::uint32_t>(1 + *font.add(std::move(glyph), code, cp));
         return true;
     };
     // Code c takes the glyph of character c, and fails the import when it cannot be rendered.

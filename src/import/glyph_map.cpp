@@ -190,7 +190,10 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
         text += cell;
         text.append(width - std::min(width, cell.size()), ' ');
     };
-    const std::string none = "-";
+    // Which glyphs a table code takes, or a description cannot hold, to look up only those.
+    std::vector<bool> taken(font.glyphs.size());
+    for (const auto& entry : takenBy)
+        taken[entry.first] = true;
     // Written as it goes, a piece at a time.
     constexpr std::size_t pieceBytes = 65536;
     std::string text;
@@ -201,16 +204,21 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
                 return false;
             text.clear();
         }
-        column(text, l.hasCodePoint ? codePointName(l.key) : codeHex(l.key), labelWidth + 2);
+        std::size_t start = text.size();
+        if (l.hasCodePoint)
+            appendCodePointName(text, l.key);
+        else
+            text += codeHex(l.key);
+        text.append(labelWidth + 2 - std::min(labelWidth + 2, text.size() - start), ' ');
         if (l.hasCodePoint && printable(l.key)) {
             text += '\'';
-            text += utf8(l.key);
+            appendUtf8(text, l.key);
             text += "'  ";
         } else {
             text += "     ";
         }
-        auto taken = takenBy.find(l.glyph);
-        column(text, taken == takenBy.end() ? none : taken->second.first, codesWidth + 2);
+        column(text, taken[l.glyph] ? std::string_view(takenBy.find(l.glyph)->second.first) : "-",
+               codesWidth + 2);
         const Glyph& g = font.glyphs[l.glyph];
         InkSpan span;
         if (g.ink ? spanOutside(font, span = *g.ink) : inkOutside(font, g.bitmap, span)) {
@@ -219,7 +227,7 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
         } else {
             text += "fits";
         }
-        if (auto at = notHeld.find(l.glyph); at != notHeld.end())
+        if (auto at = taken[l.glyph] ? notHeld.find(l.glyph) : notHeld.end(); at != notHeld.end())
             for (std::size_t i = 0; i < at->second.size(); ++i)
                 text += (i == 0                       ? "; a description cannot hold "
                          : i + 1 == at->second.size() ? " or "

@@ -202,7 +202,8 @@ bool GzipStream::read(std::size_t at, char* out, std::size_t count) {
         if (!reader_ || at < reader_->at || nearest.at > reader_->at) {
             if (!reader_)
                 reader_ = std::make_unique<Point>();
-            if (!reader_->copy(nearest))
+            // The front checked the data the reader inflates again.
+            if (!reader_->copy(nearest) || inflateValidate(&reader_->stream, 0) != Z_OK)
                 return false;
         }
         if (!fill(*reader_))

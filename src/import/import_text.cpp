@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 
 #include "diagnostic.h"
@@ -64,6 +65,11 @@ std::optional<std::uint64_t> cNumber(std::string_view text) {
 
 std::string utf8(char32_t cp) {
     std::string s;
+    appendUtf8(s, cp);
+    return s;
+}
+
+void appendUtf8(std::string& s, char32_t cp) {
     if (cp < 0x80) {
         s += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -79,7 +85,6 @@ std::string utf8(char32_t cp) {
         s += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
         s += static_cast<char>(0x80 | (cp & 0x3f));
     }
-    return s;
 }
 
 std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length) {
@@ -114,10 +119,19 @@ std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::
 }
 
 std::string codePointName(char32_t cp) {
-    std::string digits = hexText(cp, 4).substr(2);
-    for (char& c : digits)
-        c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
-    return "U+" + digits;
+    std::string name;
+    appendCodePointName(name, cp);
+    return name;
+}
+
+void appendCodePointName(std::string& text, char32_t cp) {
+    char digits[8];
+    char* end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(cp), 16).ptr;
+    text += "U+";
+    text.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, 4 - (end - digits))), '0');
+    for (const char* c = digits; c != end; ++c)
+        text += static_cast<char>(*c >= 'a' && *c <= 'f' ? *c - 'a' + 'A' : *c);
 }
 
 } // namespace fonttab

@@ -55,6 +55,9 @@ std::optional<std::uint64_t> cNumber(std::string_view text);
 // cp in UTF-8.
 std::string utf8(char32_t cp);
 
+// Appends utf8(cp) to text.
+void appendUtf8(std::string& text, char32_t cp);
+
 // The UTF-8 character at bytes[at], of the length that its first byte gives: its code
 // point, or nothing when it is malformed, overlong, a surrogate or cut off by the end of
 // bytes.
@@ -62,6 +65,9 @@ std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::
 
 // A code point as U+ and at least 4 uppercase hex digits: U+00B0, U+1F600.
 std::string codePointName(char32_t cp);
+
+// Appends codePointName(cp) to text.
+void appendCodePointName(std::string& text, char32_t cp);
 
 } // namespace fonttab
 

@@ -34,7 +34,8 @@ FT_Error TT_RunIns(void* context);
     F(int, inflate, (z_streamp stream, int flush), (stream, flush))                                \
     F(int, inflateEnd, (z_streamp stream), (stream))                                               \
     F(int, inflateReset, (z_streamp stream), (stream))                                             \
-    F(int, inflateCopy, (z_streamp dest, z_streamp source), (dest, source))
+    F(int, inflateCopy, (z_streamp dest, z_streamp source), (dest, source))                        \
+    F(int, inflateValidate, (z_streamp stream, int check), (stream, check))
 
 /* FreeType, for the fonts that it reads. */
 #define FONTTAB_FREETYPE_FUNCTIONS(F)                                                              \
