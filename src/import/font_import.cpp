@@ -15,7 +15,7 @@
 
 namespace fonttab {
 
-ImportResult importFont(std::string bytes, const ImportOptions& options) {
+ImportResult importFont(InputBytes bytes, const ImportOptions& options) {
     const GlyphMap& map = options.map;
     const bool clip = options.clip;
     ImportResult result;
@@ -78,7 +78,7 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
     return result;
 }
 
-ImportResult listFont(std::string bytes, const ImportOptions& options) {
+ImportResult listFont(InputBytes bytes, const ImportOptions& options) {
     ImportResult result;
     Diagnostic failure;
     FontBuilder builder(KeptCodePoints{}, Keep::inkSpans);

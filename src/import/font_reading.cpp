@@ -53,25 +53,27 @@ constexpr std::size_t sniffedBytes = 4096;
 
 } // namespace
 
-bool FontFile::load(std::string bytes, Diagnostic& failure) {
-    if (!looksLikeGzip(bytes)) {
-        bytes_ = std::move(bytes);
+bool FontFile::load(InputBytes bytes, Diagnostic& failure) {
+    input_ = std::move(bytes);
+    bytes_ = input_.view();
+    if (!looksLikeGzip(bytes_))
         return true;
-    }
     if (!loadLibrary(Library::zlib, failure))
         return false;
-    std::string first = gunzipStart(bytes, sniffedBytes);
-    if (!binaryStart(first) || claimed(first))
-        return gunzip(bytes, bytes_, failure);
-    compressed_ = std::move(bytes);
-    stream_ = std::make_unique<GzipStream>();
-    if (stream_->open(compressed_)) {
-        bytes_ = std::move(first);
-        return true;
+    std::string_view compressed = input_.view();
+    std::string first = gunzipStart(compressed, sniffedBytes);
+    if (binaryStart(first) && !claimed(first)) {
+        stream_ = std::make_unique<GzipStream>();
+        if (stream_->open(compressed)) {
+            unzipped_ = std::move(first);
+            bytes_ = unzipped_;
+            return true;
+        }
+        stream_.reset();
     }
-    stream_.reset();
-    bool whole = gunzip(compressed_, bytes_, failure); // which says why
-    std::string().swap(compressed_);
+    bool whole = gunzip(compressed, unzipped_, failure); // which says why, where it fails
+    input_.clear();
+    bytes_ = unzipped_;
     return whole;
 }
 
@@ -102,7 +104,7 @@ bool FontFile::onFace(const std::function<bool(Diagnostic&)>& work, Diagnostic& 
         Diagnostic ignored;
         if (!stream_->finish(ignored)) {
             std::string whole;
-            gunzip(compressed_, whole, streamFailure_); // in the words that gunzip has for it
+            gunzip(input_.view(), whole, streamFailure_); // in the words that gunzip has for it
         } else if (stream_->size() != claimed) {
             tried_ = false;
             done = work(failure);

@@ -15,6 +15,7 @@
 #include "freetype_reader.h"
 #include "gzip_input.h"
 #include "import_options.h"
+#include "whole_input.h"
 
 namespace fonttab {
 
@@ -27,7 +28,7 @@ class FontFile {
     // holds no more than the compressed bytes and a little; any other is un-gzipped whole,
     // and its compressed bytes go before it is read. False, with failure, when they cannot be
     // un-gzipped.
-    bool load(std::string bytes, Diagnostic& failure);
+    bool load(InputBytes bytes, Diagnostic& failure);
 
     // Whether no format known by its first bytes claims the font, which is then FreeType's.
     bool freetypeFormat() const;
@@ -62,8 +63,9 @@ class FontFile {
     // FreeType was told. False, with failure, when work is, or the stream is corrupt.
     bool onFace(const std::function<bool(Diagnostic&)>& work, Diagnostic& failure);
 
-    std::string bytes_;      // the font's bytes, or where stream_ reads it, its first bytes
-    std::string compressed_; // the gzip-compressed bytes that stream_ reads
+    InputBytes input_;       // the input, while the font is it or stream_ reads it
+    std::string unzipped_;   // the font un-gzipped, or where stream_ reads it, its first bytes
+    std::string_view bytes_; // the font's bytes, of input_ or unzipped_
     std::unique_ptr<GzipStream> stream_;
     bool streamChecked_ = false;
     Diagnostic streamFailure_; // why stream_ is corrupt, as gunzip says it

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "code_list.h"
@@ -59,9 +60,10 @@ bool writeOutput(const fonttab::ImportResult& result, const char* output) {
     return fonttab::closeStdout(program);
 }
 
-// Reads the stream opened, which is null when it could not be opened, whole into bytes and
-// closes it; false, reported under name, when it could not be opened or read.
-bool readFile(std::FILE* opened, const char* name, std::string& bytes) {
+// Reads the stream opened, which is null when it could not be opened, whole into bytes (a
+// string, or the font's InputBytes) and closes it; false, reported under name, when it could
+// not be opened or read.
+template <typename Bytes> bool readFile(std::FILE* opened, const char* name, Bytes& bytes) {
     std::unique_ptr<std::FILE, fonttab::FileCloser> f(opened);
     if (!f) {
         fonttab::complain(program, "%s: %s", fonttab::quoteControlBytes(name).c_str(),
@@ -69,7 +71,15 @@ bool readFile(std::FILE* opened, const char* name, std::string& bytes) {
         return false;
     }
     fonttab::Diagnostic failure;
-    if (!fonttab::readWholeInput(f.get(), bytes, failure)) {
+    bool read = false;
+    if constexpr (std::is_same_v<Bytes, fonttab::InputBytes>)
+        read = fonttab::readWholeInput(
+            f.get(), bytes, failure,
+            fonttab::formatDiagnostic(program, name,
+                                      fonttab::aboutFile("the file was cut short as it was read")));
+    else
+        read = fonttab::readWholeInput(f.get(), bytes, failure);
+    if (!read) {
         report(name, failure);
         return false;
     }
@@ -95,7 +105,7 @@ int readMapFile(const char* path, fonttab::GlyphMap& map) {
 bool importFile(const char* path, Action action, const fonttab::ImportOptions& options,
                 const char* output) {
     const char* font = fonttab::inputName(path);
-    std::string bytes;
+    fonttab::InputBytes bytes;
     if (!readFile(fonttab::openInput(path), font, bytes))
         return false;
     fonttab::ImportResult result =

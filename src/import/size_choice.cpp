@@ -54,7 +54,7 @@ std::string rightAligned(std::string text, std::size_t width) {
 
 } // namespace
 
-ImportResult listSizes(std::string bytes, const ImportOptions& options) {
+ImportResult listSizes(InputBytes bytes, const ImportOptions& options) {
     ImportResult result;
     Diagnostic failure;
     FontFile file;
