@@ -102,18 +102,19 @@ bool spanOutside(const BitmapFont& font, const InkSpan& span) {
 }
 
 void appendInkText(std::string& text, const InkSpan& span) {
-    auto number = [&text](std::int64_t n) {
-        char digits[24];
-        text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-    };
-    text += "ink in columns ";
+    char buffer[128];
+    char* at = buffer;
+    auto put = [&at](std::string_view words) { at = std::copy(words.begin(), words.end(), at); };
+    auto number = [&at](std::int64_t n) { at = std::to_chars(at, at + 24, n).ptr; };
+    put("ink in columns ");
     number(span.left);
-    text += " to ";
+    put(" to ");
     number(span.right);
-    text += ", rows ";
+    put(", rows ");
     number(span.top);
-    text += " to ";
+    put(" to ");
     number(span.bottom);
+    text.append(buffer, at);
 }
 
 std::string inkText(const InkSpan& span) {

@@ -18,7 +18,10 @@ std::string formatDiagnostic(std::string_view program, std::string_view font, co
         line += ": offset " + std::to_string(d.at);
         break;
     }
-    return line + ": " + d.text + "\n";
+    line += ": ";
+    line += d.text;
+    line += '\n';
+    return line;
 }
 
 } // namespace fonttab

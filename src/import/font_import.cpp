@@ -37,11 +37,19 @@ ImportResult importFont(InputBytes bytes, const ImportOptions& options) {
     std::string cell =
         "the " + std::to_string(cellWidth) + " by " + std::to_string(height) + " cell";
     std::vector<Diagnostic> misfits;
-    for (const InkSpan& m : findMisfits(font))
-        misfits.push_back(aboutFile("glyph " + codeName(m.code) +
-                                    (map[m.code] ? " (" + codePointName(*map[m.code]) + ")" : "") +
-                                    (clip ? " clipped to " : " does not fit ") + cell + ": " +
-                                    inkText(m)));
+    for (const InkSpan& m : findMisfits(font)) {
+        std::string text = "glyph " + codeName(m.code);
+        if (map[m.code]) {
+            text += " (";
+            appendCodePointName(text, *map[m.code]);
+            text += ')';
+        }
+        text += clip ? " clipped to " : " does not fit ";
+        text += cell;
+        text += ": ";
+        appendInkText(text, m);
+        misfits.push_back(aboutFile(std::move(text)));
+    }
     if (!misfits.empty() && !clip) {
         result.diagnostics = misfits;
         result.diagnostics.push_back(aboutFile(

@@ -186,10 +186,13 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
     constexpr std::size_t labelWidth = 8;
     const std::size_t codesWidth =
         ("0x7d,0x7e,0x7f,+" + std::to_string(tableCodes - shownCodes)).size();
-    auto column = [](std::string& text, std::string_view cell, std::size_t width) {
-        text += cell;
-        text.append(width - std::min(width, cell.size()), ' ');
-    };
+    // Each taken glyph's codes, and the others' "-", as wide as their column.
+    std::unordered_map<std::size_t, std::string> codesColumn;
+    for (const auto& [glyph, taken] : takenBy)
+        codesColumn[glyph] =
+            taken.first +
+            std::string(codesWidth + 2 - std::min(codesWidth + 2, taken.first.size()), ' ');
+    const std::string none = "-" + std::string(codesWidth + 1, ' ');
     // Which glyphs a table code takes, or a description cannot hold, to look up only those.
     std::vector<bool> taken(font.glyphs.size());
     for (const auto& entry : takenBy)
@@ -209,16 +212,20 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
             appendCodePointName(text, l.key);
         else
             text += codeHex(l.key);
-        text.append(labelWidth + 2 - std::min(labelWidth + 2, text.size() - start), ' ');
+        // The label's padding and the character, quoted, in one piece.
+        char cell[16];
+        char* at =
+            std::fill_n(cell, labelWidth + 2 - std::min(labelWidth + 2, text.size() - start), ' ');
         if (l.hasCodePoint && printable(l.key)) {
-            text += '\'';
-            appendUtf8(text, l.key);
-            text += "'  ";
+            std::string character = utf8(l.key);
+            *at++ = '\'';
+            at = std::copy(character.begin(), character.end(), at);
+            at = std::copy_n("'  ", 3, at);
         } else {
-            text += "     ";
+            at = std::fill_n(at, 5, ' ');
         }
-        column(text, taken[l.glyph] ? std::string_view(takenBy.find(l.glyph)->second.first) : "-",
-               codesWidth + 2);
+        text.append(cell, at);
+        text += taken[l.glyph] ? codesColumn[l.glyph] : none;
         const Glyph& g = font.glyphs[l.glyph];
         InkSpan span;
         if (g.ink ? spanOutside(font, span = *g.ink) : inkOutside(font, g.bitmap, span)) {

@@ -90,8 +90,9 @@ bool loadLibrary(Library library, Diagnostic& failure) {
     if (!row || addresses[first])
         return true;
     // Global, so that the functions are found as a program linked with the library finds
-    // them, after those of a library preloaded in front of it.
-    void* handle = dlopen(row->soname, RTLD_NOW | RTLD_GLOBAL);
+    // them, after those of a library preloaded in front of it; lazy, as such a program binds
+    // the library's own calls.
+    void* handle = dlopen(row->soname, RTLD_LAZY | RTLD_GLOBAL);
     if (!handle) {
         failure = aboutFile(std::string("cannot load ") + row->soname + ": " + dlerror());
         return false;
