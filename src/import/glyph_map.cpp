@@ -164,22 +164,26 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
         std::uint32_t key; // the code point, or the code
         std::size_t glyph;
     };
-    std::vector<Line> lines;
-    lines.reserve(font.codePoints.size() + font.glyphs.size());
-    std::vector<bool> named(font.glyphs.size());
-    for (const CodePoint& cp : font.codePoints) {
-        lines.push_back({true, cp.value, cp.glyph});
-        named[cp.glyph] = true;
+    // The lines of the code points, by code point: in the order of the font's, which its
+    // charmap gives in order more often than not, else sorted; then the lines of the glyphs
+    // that have none, by code.
+    auto byCodePoint = [](const CodePoint& a, const CodePoint& b) { return a.value < b.value; };
+    std::vector<CodePoint> sorted;
+    const std::vector<CodePoint>* codePoints = &font.codePoints;
+    if (!std::is_sorted(font.codePoints.begin(), font.codePoints.end(), byCodePoint)) {
+        sorted = font.codePoints;
+        std::stable_sort(sorted.begin(), sorted.end(), byCodePoint);
+        codePoints = &sorted;
     }
+    std::vector<bool> named(font.glyphs.size());
+    for (const CodePoint& cp : font.codePoints)
+        named[cp.glyph] = true;
+    std::vector<Line> unnamed;
     for (std::size_t g = 0; g < font.glyphs.size(); ++g)
         if (!named[g] && font.glyphs[g].code)
-            lines.push_back({false, *font.glyphs[g].code, g});
-    auto before = [](const Line& a, const Line& b) {
-        return a.hasCodePoint != b.hasCodePoint ? a.hasCodePoint : a.key < b.key;
-    };
-    // A font's charmap gives its code points in order, more often than not.
-    if (!std::is_sorted(lines.begin(), lines.end(), before))
-        std::stable_sort(lines.begin(), lines.end(), before);
+            unnamed.push_back({false, *font.glyphs[g].code, g});
+    std::stable_sort(unnamed.begin(), unnamed.end(),
+                     [](const Line& a, const Line& b) { return a.key < b.key; });
 
     // The columns are as wide as their widest text can be, whatever the font: a code point
     // (U+10FFFF) or a font's own code up to 0xffffff, and three codes with a count.
@@ -201,7 +205,7 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
     constexpr std::size_t pieceBytes = 65536;
     std::string text;
     text.reserve(pieceBytes + 256);
-    for (const Line& l : lines) {
+    auto writeLine = [&](const Line& l) {
         if (text.size() >= pieceBytes) {
             if (!write(text))
                 return false;
@@ -241,7 +245,14 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
                                                       : ", ") +
                         at->second[i];
         text += '\n';
-    }
+        return true;
+    };
+    for (const CodePoint& cp : *codePoints)
+        if (!writeLine({true, cp.value, cp.glyph}))
+            return false;
+    for (const Line& l : unnamed)
+        if (!writeLine(l))
+            return false;
     return text.empty() || write(text);
 }
 
