@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "text_helpers.h" // quoted, which the readers use for their messages
 
@@ -35,6 +36,10 @@ inline Diagnostic aboutFile(std::string text) {
 
 // The one line that reports d on standard error: program, font, the place, the text.
 std::string formatDiagnostic(std::string_view program, std::string_view font, const Diagnostic& d);
+
+// The lines of formatDiagnostic for each of diagnostics, one after the other.
+std::string formatDiagnostics(std::string_view program, std::string_view font,
+                              const std::vector<Diagnostic>& diagnostics);
 
 } // namespace fonttab
 

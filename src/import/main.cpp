@@ -113,9 +113,7 @@ bool importFile(const char* path, Action action, const fonttab::ImportOptions& o
         : action == Action::sizes ? fonttab::listSizes(std::move(bytes), options)
                                   : fonttab::importFont(std::move(bytes), options);
     // The notes in one write, where standard error, unbuffered, would take several for each.
-    std::string notes;
-    for (const fonttab::Diagnostic& d : result.diagnostics)
-        notes += fonttab::formatDiagnostic(program, font, d);
+    std::string notes = fonttab::formatDiagnostics(program, font, result.diagnostics);
     std::fwrite(notes.data(), 1, notes.size(), stderr);
     return result.ok && writeOutput(result, output);
 }
