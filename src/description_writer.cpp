@@ -101,11 +101,9 @@ bool spanOutside(const BitmapFont& font, const InkSpan& span) {
            span.bottom >= fontHeight(font);
 }
 
-void appendInkText(std::string& text, const InkSpan& span) {
-    char buffer[128];
-    char* at = buffer;
-    auto put = [&at](std::string_view words) { at = std::copy(words.begin(), words.end(), at); };
-    auto number = [&at](std::int64_t n) { at = std::to_chars(at, at + 24, n).ptr; };
+char* writeInkText(char* out, const InkSpan& span) {
+    auto put = [&out](std::string_view words) { out = std::copy(words.begin(), words.end(), out); };
+    auto number = [&out](std::int64_t n) { out = std::to_chars(out, out + 20, n).ptr; };
     put("ink in columns ");
     number(span.left);
     put(" to ");
@@ -114,7 +112,12 @@ void appendInkText(std::string& text, const InkSpan& span) {
     number(span.top);
     put(" to ");
     number(span.bottom);
-    text.append(buffer, at);
+    return out;
+}
+
+void appendInkText(std::string& text, const InkSpan& span) {
+    char buffer[inkTextBytes];
+    text.append(buffer, writeInkText(buffer, span));
 }
 
 std::string inkText(const InkSpan& span) {

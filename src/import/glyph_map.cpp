@@ -211,40 +211,47 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
                 return false;
             text.clear();
         }
-        std::size_t start = text.size();
-        if (l.hasCodePoint)
-            appendCodePointName(text, l.key);
-        else
-            text += codeHex(l.key);
-        // The label's padding and the character, quoted, in one piece.
-        char cell[16];
-        char* at =
-            std::fill_n(cell, labelWidth + 2 - std::min(labelWidth + 2, text.size() - start), ' ');
+        // The line but its codes and what a description cannot hold, made in place.
+        char line[labelWidth + 2 + 9 + inkTextBytes + 16];
+        char* at = line;
+        if (l.hasCodePoint) {
+            at = writeCodePointName(at, l.key);
+        } else {
+            std::string hex = codeHex(l.key);
+            at = std::copy(hex.begin(), hex.end(), at);
+        }
+        at =
+            std::fill_n(at, labelWidth + 2 - std::min<std::size_t>(labelWidth + 2, at - line), ' ');
         if (l.hasCodePoint && printable(l.key)) {
-            std::string character = utf8(l.key);
             *at++ = '\'';
-            at = std::copy(character.begin(), character.end(), at);
+            at = writeUtf8(at, l.key);
             at = std::copy_n("'  ", 3, at);
         } else {
             at = std::fill_n(at, 5, ' ');
         }
-        text.append(cell, at);
+        text.append(line, at);
         text += taken[l.glyph] ? codesColumn[l.glyph] : none;
+        at = line;
         const Glyph& g = font.glyphs[l.glyph];
         InkSpan span;
         if (g.ink ? spanOutside(font, span = *g.ink) : inkOutside(font, g.bitmap, span)) {
-            text += "does not fit: ";
-            appendInkText(text, span);
+            constexpr std::string_view misfit = "does not fit: ";
+            at = writeInkText(std::copy(misfit.begin(), misfit.end(), at), span);
         } else {
-            text += "fits";
+            at = std::copy_n("fits", 4, at);
         }
-        if (auto at = taken[l.glyph] ? notHeld.find(l.glyph) : notHeld.end(); at != notHeld.end())
-            for (std::size_t i = 0; i < at->second.size(); ++i)
-                text += (i == 0                       ? "; a description cannot hold "
-                         : i + 1 == at->second.size() ? " or "
-                                                      : ", ") +
-                        at->second[i];
-        text += '\n';
+        auto held = taken[l.glyph] ? notHeld.find(l.glyph) : notHeld.end();
+        if (held == notHeld.end())
+            *at++ = '\n';
+        text.append(line, at);
+        if (held != notHeld.end()) {
+            for (std::size_t i = 0; i < held->second.size(); ++i)
+                text += (i == 0                         ? "; a description cannot hold "
+                         : i + 1 == held->second.size() ? " or "
+                                                        : ", ") +
+                        held->second[i];
+            text += '\n';
+        }
         return true;
     };
     for (const CodePoint& cp : *codePoints)

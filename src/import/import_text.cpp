@@ -70,21 +70,27 @@ std::string utf8(char32_t cp) {
 }
 
 void appendUtf8(std::string& s, char32_t cp) {
+    char bytes[4];
+    s.append(bytes, writeUtf8(bytes, cp));
+}
+
+char* writeUtf8(char* out, char32_t cp) {
     if (cp < 0x80) {
-        s += static_cast<char>(cp);
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        s += static_cast<char>(0xc0 | cp >> 6);
-        s += static_cast<char>(0x80 | (cp & 0x3f));
+        *out++ = static_cast<char>(0xc0 | cp >> 6);
+        *out++ = static_cast<char>(0x80 | (cp & 0x3f));
     } else if (cp < 0x10000) {
-        s += static_cast<char>(0xe0 | cp >> 12);
-        s += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-        s += static_cast<char>(0x80 | (cp & 0x3f));
+        *out++ = static_cast<char>(0xe0 | cp >> 12);
+        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3f));
     } else {
-        s += static_cast<char>(0xf0 | cp >> 18);
-        s += static_cast<char>(0x80 | (cp >> 12 & 0x3f));
-        s += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-        s += static_cast<char>(0x80 | (cp & 0x3f));
+        *out++ = static_cast<char>(0xf0 | cp >> 18);
+        *out++ = static_cast<char>(0x80 | (cp >> 12 & 0x3f));
+        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3f));
     }
+    return out;
 }
 
 std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length) {
@@ -125,13 +131,20 @@ std::string codePointName(char32_t cp) {
 }
 
 void appendCodePointName(std::string& text, char32_t cp) {
+    char name[16];
+    text.append(name, writeCodePointName(name, cp));
+}
+
+char* writeCodePointName(char* out, char32_t cp) {
     char digits[8];
     char* end =
         std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(cp), 16).ptr;
-    text += "U+";
-    text.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, 4 - (end - digits))), '0');
+    *out++ = 'U';
+    *out++ = '+';
+    out = std::fill_n(out, std::max<std::ptrdiff_t>(0, 4 - (end - digits)), '0');
     for (const char* c = digits; c != end; ++c)
-        text += static_cast<char>(*c >= 'a' && *c <= 'f' ? *c - 'a' + 'A' : *c);
+        *out++ = static_cast<char>(*c >= 'a' && *c <= 'f' ? *c - 'a' + 'A' : *c);
+    return out;
 }
 
 } // namespace fonttab

@@ -58,6 +58,9 @@ std::string utf8(char32_t cp);
 // Appends utf8(cp) to text.
 void appendUtf8(std::string& text, char32_t cp);
 
+// Writes utf8(cp), at most 4 bytes, at out; the end of what it wrote.
+char* writeUtf8(char* out, char32_t cp);
+
 // The UTF-8 character at bytes[at], of the length that its first byte gives: its code
 // point, or nothing when it is malformed, overlong, a surrogate or cut off by the end of
 // bytes.
@@ -68,6 +71,9 @@ std::string codePointName(char32_t cp);
 
 // Appends codePointName(cp) to text.
 void appendCodePointName(std::string& text, char32_t cp);
+
+// Writes codePointName(cp), at most 10 bytes, at out; the end of what it wrote.
+char* writeCodePointName(char* out, char32_t cp);
 
 } // namespace fonttab
 
