@@ -62,7 +62,7 @@ Step inflateStep(z_stream& z, std::string_view bytes, char* out, std::size_t roo
 }
 
 // The data between two of a stream's points, and the piece that a read inflates at once.
-constexpr std::size_t spanBytes = std::size_t{512} << 10;
+constexpr std::size_t spanBytes = std::size_t{384} << 10;
 constexpr std::size_t pieceBytes = std::size_t{64} << 10;
 
 } // namespace
