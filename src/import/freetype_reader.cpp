@@ -335,12 +335,13 @@ bool renderGlyph(FT_Face face, FT_UInt index, const std::function<std::string()>
         return true;
     }
     glyph.bits.resize(stride * bitmap.rows);
-    for (unsigned y = 0; y < bitmap.rows && stride > 0; ++y) {
+    std::uint8_t* to = glyph.bits.data();
+    for (unsigned y = 0; y < bitmap.rows && stride > 0; ++y, to += stride) {
         // A negative pitch stores the rows bottom up.
         unsigned from = bitmap.pitch < 0 ? bitmap.rows - 1 - y : y;
         const unsigned char* row = bitmap.buffer + from * pitch;
         for (std::size_t i = 0; i < stride; ++i)
-            glyph.bits[y * stride + i] = row[i];
+            to[i] = row[i];
     }
     return true;
 }
