@@ -1,7 +1,9 @@
 # The Debian package that `cpack -G DEB` makes in the build directory: the programs, their
 # manual pages, the CMake package and the build rules under /usr, with the copyright file
 # and the changelog under /usr/share/doc/fonttab, and dependencies read from the programs
-# by dpkg-shlibdeps. A native package: its version is the project's.
+# by dpkg-shlibdeps (debian/dependencies.cmake), with those of the libraries that
+# fonttab-import loads when an input needs one. A native package: its version is the
+# project's.
 set(FONTTAB_PACKAGE_MAINTAINER "fonttab developers <fonttab@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
 
@@ -21,7 +23,18 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FONTTAB_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(programs)
+foreach(program fonttab fonttab-import fonttab-sheet fonttab-edit fonttab-import-libraries)
+  if(TARGET ${program})
+    list(APPEND programs $<TARGET_FILE:${program}>)
+  endif()
+endforeach()
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/debian/dependencies.cmake
+     CONTENT "set(FONTTAB_PACKAGE_PROGRAMS \"${programs}\")
+set(FONTTAB_PACKAGE_WORK ${PROJECT_BINARY_DIR}/debian/shlibdeps)
+include(${CMAKE_CURRENT_LIST_DIR}/debian/dependencies.cmake)
+")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/debian/dependencies.cmake)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,6 +1,7 @@
 #include "description_writer.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "row_bits.h"
 #include "text_helpers.h"
@@ -42,6 +43,32 @@ bool inkOutside(const BitmapFont& font, const GlyphBitmap& g, InkSpan& span) {
     // may render takes as many steps as it has rows, not pixels, where its rows are inked.
     std::size_t stride = rowBytes(g.width);
     unsigned spare = static_cast<unsigned>(stride * 8 - static_cast<std::size_t>(g.width));
+    if (stride > 0 && stride <= 8) {
+        // The rows of most glyphs are a word each, the leftmost pixel the highest bit in use:
+        // their ink together gives the columns, the first and last inked row the rows.
+        std::uint64_t ink = 0;
+        std::int64_t first = -1, last = -1;
+        const std::uint8_t* row = g.bits.data();
+        for (std::int64_t j = 0; j < g.height; ++j, row += stride) {
+            std::uint64_t word = 0;
+            for (std::size_t i = 0; i < stride; ++i)
+                word = word << 8 | row[i];
+            word &= ~std::uint64_t{0} << spare;
+            if (word != 0) {
+                ink |= word;
+                first = first < 0 ? j : first;
+                last = j;
+            }
+        }
+        if (ink != 0) {
+            auto bits = static_cast<std::int64_t>(stride * 8);
+            span.left = cellColumn(g, __builtin_clzll(ink) - (64 - bits));
+            span.right = cellColumn(g, bits - 1 - __builtin_ctzll(ink));
+            span.top = cellRow(font, g, first);
+            span.bottom = cellRow(font, g, last);
+        }
+        return spanOutside(font, span);
+    }
     for (std::int64_t j = 0; j < g.height && stride > 0; ++j) {
         const std::uint8_t* row = g.bits.data() + static_cast<std::size_t>(j) * stride;
         // The bits beyond width are not pixels.
@@ -76,9 +103,29 @@ bool spanOutside(const BitmapFont& font, const InkSpan& span) {
            span.bottom >= fontHeight(font);
 }
 
+char* writeInkText(char* out, const InkSpan& span) {
+    auto put = [&out](std::string_view words) { out = std::copy(words.begin(), words.end(), out); };
+    auto number = [&out](std::int64_t n) { out = std::to_chars(out, out + 20, n).ptr; };
+    put("ink in columns ");
+    number(span.left);
+    put(" to ");
+    number(span.right);
+    put(", rows ");
+    number(span.top);
+    put(" to ");
+    number(span.bottom);
+    return out;
+}
+
+void appendInkText(std::string& text, const InkSpan& span) {
+    char buffer[inkTextBytes];
+    text.append(buffer, writeInkText(buffer, span));
+}
+
 std::string inkText(const InkSpan& span) {
-    return "ink in columns " + std::to_string(span.left) + " to " + std::to_string(span.right) +
-           ", rows " + std::to_string(span.top) + " to " + std::to_string(span.bottom);
+    std::string text;
+    appendInkText(text, span);
+    return text;
 }
 
 void markInkedRows(const BitmapFont& font, const GlyphBitmap& g, std::vector<bool>& inked) {

@@ -26,6 +26,15 @@ bool spanOutside(const BitmapFont& font, const InkSpan& span);
 // Where a misfit's ink lies, as messages say it: "ink in columns 1 to 7, rows 2 to 10".
 std::string inkText(const InkSpan& span);
 
+// Appends inkText(span) to text.
+void appendInkText(std::string& text, const InkSpan& span);
+
+// The most bytes of inkText, whatever the span.
+inline constexpr std::size_t inkTextBytes = 128;
+
+// Writes inkText(span) at out, which has room for inkTextBytes; the end of what it wrote.
+char* writeInkText(char* out, const InkSpan& span);
+
 // Sets inked[row] for each row of the cell in which glyph g of font has a set pixel inside
 // the cell; inked holds a flag for each of the cell's rows.
 void markInkedRows(const BitmapFont& font, const GlyphBitmap& g, std::vector<bool>& inked);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "failure.h"
 #include "text_helpers.h" // quoted, which the readers use for their messages

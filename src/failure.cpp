@@ -31,4 +31,12 @@ std::string failureMessage(std::string_view program, std::string_view subject,
     return line + ": " + quoteControlBytes(reasonOf(failure)) + "\n";
 }
 
+std::string failureMessages(std::string_view program, std::string_view subject,
+                            const std::vector<Failure>& failures) {
+    std::string lines;
+    for (const Failure& failure : failures)
+        lines += failureMessage(program, subject, failure);
+    return lines;
+}
+
 } // namespace fonttab

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace fonttab {
 
@@ -44,6 +45,10 @@ std::string reasonOf(const Failure& failure);
 // with the place after subject (":12", ": offset 40"), control bytes quoted.
 std::string failureMessage(std::string_view program, std::string_view subject,
                            const Failure& failure);
+
+// The lines of failureMessage for each of failures, one after the other.
+std::string failureMessages(std::string_view program, std::string_view subject,
+                            const std::vector<Failure>& failures);
 
 } // namespace fonttab
 

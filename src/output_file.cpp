@@ -26,7 +26,7 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 struct Slot {
     std::atomic<bool> taken{false};
     std::atomic<bool> armed{false};
-    char path[PATH_MAX];
+    char path[PATH_MAX] = {}; // so that no code runs at start-up to make the slots
 };
 Slot slots[8];
 

@@ -1,5 +1,6 @@
 #include "font_builder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "description_writer.h"
@@ -39,7 +40,7 @@ bool FontBuilder::takesCode(std::optional<unsigned> tableCode) const {
 
 bool FontBuilder::takesCodePoint(std::optional<char32_t> codePoint) const {
     return codePoint && *codePoint < codePointLimit && keeps(wanted_, *codePoint) &&
-           (given_.empty() || !given_[*codePoint]);
+           (given_.size() <= *codePoint || !given_[*codePoint]);
 }
 
 bool FontBuilder::wants(std::optional<unsigned> tableCode, std::optional<char32_t> codePoint) {
@@ -52,8 +53,10 @@ void FontBuilder::place(std::size_t index, std::optional<unsigned> tableCode,
     if (takesCode(tableCode))
         font_.table[*tableCode] = index;
     if (takesCodePoint(codePoint)) {
-        if (given_.empty())
-            given_.assign(codePointLimit, false);
+        // As large as the largest code point given, which for most fonts lies far below the
+        // last.
+        if (given_.size() <= *codePoint)
+            given_.resize(std::max<std::size_t>(*codePoint + 1, given_.size() * 2), false);
         given_[*codePoint] = true;
         font_.codePoints.push_back({*codePoint, index});
     }
@@ -63,14 +66,20 @@ std::optional<std::size_t> FontBuilder::add(Glyph&& glyph, std::optional<unsigne
                                             std::optional<char32_t> codePoint) {
     if (!wants(tableCode, codePoint))
         return std::nullopt;
-    if (what_ == Keep::inkSpans) {
-        InkSpan span;
-        inkOutside(font_, glyph.bitmap, span);
-        glyph.ink = span;
-        std::vector<std::uint8_t>().swap(glyph.bitmap.bits); // its memory too, not only its size
-    }
     std::size_t index = font_.glyphs.size();
-    font_.glyphs.push_back(std::move(glyph));
+    if (what_ == Keep::inkSpans) {
+        // The box and the span alone: the bits stay with glyph, for the reader's next glyph.
+        Glyph kept;
+        kept.code = glyph.code;
+        kept.bitmap.width = glyph.bitmap.width;
+        kept.bitmap.height = glyph.bitmap.height;
+        kept.bitmap.xOffset = glyph.bitmap.xOffset;
+        kept.bitmap.yOffset = glyph.bitmap.yOffset;
+        inkOutside(font_, glyph.bitmap, kept.ink.emplace());
+        font_.glyphs.push_back(std::move(kept));
+    } else {
+        font_.glyphs.push_back(std::move(glyph));
+    }
     place(index, tableCode, codePoint);
     return index;
 }

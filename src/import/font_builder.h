@@ -56,7 +56,8 @@ class FontBuilder {
     bool wants(std::optional<unsigned> tableCode, std::optional<char32_t> codePoint);
 
     // Adds glyph, after the height is set, for what it takes of tableCode and codePoint, as
-    // wants says: its index, or nothing when it takes neither and is passed over.
+    // wants says: its index, or nothing when it takes neither and is passed over. A builder
+    // that keeps ink spans leaves glyph's bits to the caller.
     std::optional<std::size_t> add(Glyph&& glyph, std::optional<unsigned> tableCode,
                                    std::optional<char32_t> codePoint);
 

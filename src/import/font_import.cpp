@@ -11,12 +11,13 @@
 #include "font_reading.h"
 #include "glyph_map.h"
 #include "import_text.h"
+#include "libraries.h"
 #include "provenance.h"
 #include "size_choice.h"
 
 namespace fonttab {
 
-ImportResult importFont(std::string bytes, const ImportOptions& options) {
+ImportResult importFont(InputBytes bytes, const ImportOptions& options) {
     const GlyphMap& map = options.map;
     const bool clip = options.clip;
     ImportResult result;
@@ -43,11 +44,19 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
     std::string cell =
         "the " + std::to_string(cellWidth) + " by " + std::to_string(height) + " cell";
     std::vector<Diagnostic> misfits;
-    for (const InkSpan& m : findMisfits(font))
-        misfits.push_back(aboutFile("glyph " + codeName(m.code) +
-                                    (map[m.code] ? " (" + codePointName(*map[m.code]) + ")" : "") +
-                                    (clip ? " clipped to " : " does not fit ") + cell + ": " +
-                                    inkText(m)));
+    for (const InkSpan& m : findMisfits(font)) {
+        std::string text = "glyph " + codeName(m.code);
+        if (map[m.code]) {
+            text += " (";
+            appendCodePointName(text, *map[m.code]);
+            text += ')';
+        }
+        text += clip ? " clipped to " : " does not fit ";
+        text += cell;
+        text += ": ";
+        appendInkText(text, m);
+        misfits.push_back(aboutFile(std::move(text)));
+    }
     if (!misfits.empty() && !clip) {
         result.diagnostics.insert(result.diagnostics.end(), misfits.begin(), misfits.end());
         result.diagnostics.push_back(aboutFile(
@@ -88,12 +97,14 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
     return result;
 }
 
-ImportResult listFont(std::string bytes, const ImportOptions& options) {
+ImportResult listFont(InputBytes bytes, const ImportOptions& options) {
     ImportResult result;
     Diagnostic failure;
     FontBuilder builder(KeptCodePoints{}, Keep::inkSpans);
     FontFile file;
-    if (!file.load(std::move(bytes), failure) || !file.read(options, builder, failure)) {
+    // The listing asks libunistring which characters a terminal shows.
+    if (!file.load(std::move(bytes), failure) || !file.read(options, builder, failure) ||
+        !loadLibrary(Library::unistring, failure)) {
         result.diagnostics.push_back(failure);
         return result;
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "import_options.h"
+#include "whole_input.h"
 
 namespace fonttab {
 
@@ -15,11 +16,11 @@ namespace fonttab {
 // code of the map taking the glyph of its code point, the others the glyph of the format's
 // rule. A glyph with set pixels outside the cell fails the import, or with clip loses those
 // pixels, with a note.
-ImportResult importFont(std::string bytes, const ImportOptions& options);
+ImportResult importFont(InputBytes bytes, const ImportOptions& options);
 
 // Reads the font in bytes as importFont does, for a listing of its glyphs as listGlyphs
 // makes it, which writeImportResult writes.
-ImportResult listFont(std::string bytes, const ImportOptions& options);
+ImportResult listFont(InputBytes bytes, const ImportOptions& options);
 
 // Writes what the successful result holds, its description or the listing of its glyphs,
 // piece by piece through write; false as soon as write is.

@@ -4,6 +4,8 @@
 #ifndef FONTTAB_FONT_READING_H
 #define FONTTAB_FONT_READING_H
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "diagnostic.h"
 #include "font_builder.h"
 #include "freetype_reader.h"
+#include "gzip_input.h"
 #include "import_options.h"
+#include "whole_input.h"
 
 namespace fonttab {
 
@@ -19,10 +23,12 @@ namespace fonttab {
 // opened once, the first time it is needed, for every size that the import tries.
 class FontFile {
   public:
-    // Takes the font's bytes, un-gzipping them when they are gzip-compressed: the compressed
-    // bytes go before the font is read, and a large font is in memory once. False, with
-    // failure, when they cannot be un-gzipped.
-    bool load(std::string bytes, Diagnostic& failure);
+    // Takes the font's bytes, un-gzipping them when they are gzip-compressed: a font of a
+    // format that FreeType reads, known from its first byte, is read from a GzipStream, which
+    // holds no more than the compressed bytes and a little; any other is un-gzipped whole,
+    // and its compressed bytes go before it is read. False, with failure, when they cannot be
+    // un-gzipped.
+    bool load(InputBytes bytes, Diagnostic& failure);
 
     // Whether no format known by its first bytes claims the font, which is then FreeType's.
     bool freetypeFormat() const;
@@ -52,7 +58,17 @@ class FontFile {
   private:
     bool openFace(Diagnostic& failure);
 
-    std::string bytes_;
+    // Runs work on the face, and where the face reads a GzipStream, checks the stream to its
+    // end the first time, running work again where the data's size is not the one that
+    // FreeType was told. False, with failure, when work is, or the stream is corrupt.
+    bool onFace(const std::function<bool(Diagnostic&)>& work, Diagnostic& failure);
+
+    InputBytes input_;       // the input, while the font is it or stream_ reads it
+    std::string unzipped_;   // the font un-gzipped, or where stream_ reads it, its first bytes
+    std::string_view bytes_; // the font's bytes, of input_ or unzipped_
+    std::unique_ptr<GzipStream> stream_;
+    bool streamChecked_ = false;
+    Diagnostic streamFailure_; // why stream_ is corrupt, as gunzip says it
     FreetypeFace face_;
     bool tried_ = false;     // whether face_ has been opened, or tried
     bool opened_ = false;    // and was

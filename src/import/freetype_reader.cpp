@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "charset.h"
 #include "description_writer.h"
 #include "freetype_source.h"
+#include "gzip_input.h"
 #include "import_text.h"
 #include "whole_input.h"
 
@@ -202,25 +202,36 @@ Charset charmapCharset(FT_Face face, bool unicode) {
 // hook when one is set: the budget's hook below runs it for each program while work is left.
 extern "C" FT_Error TT_RunIns(void* context);
 
-// The CPU time that this thread has taken, in seconds.
+// The CPU time that this thread has taken, in seconds: a system call.
 double cpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// The time since some fixed point, in seconds, which the C library reads without a system
+// call.
+double wallSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // The work that FreeType may still do on one face, from its opening on: see
 // freetypeWorkSeconds. The clock is read once in a few glyphs, which a glyph of a real font
 // takes microseconds to render, and before each hinting program, which may take milliseconds.
+// A thread takes no more CPU time than passes, so the CPU clock is read only once the budget
+// has passed on the cheaper clock of the time that passes.
 class WorkBudget {
   public:
     void start() {
+        wallEnd_ = wallSeconds() + freetypeWorkSeconds;
         end_ = cpuSeconds() + freetypeWorkSeconds;
     }
 
     // Whether the work has passed its budget; stays so once it has.
     bool spent() {
-        spent_ = spent_ || cpuSeconds() > end_;
+        spent_ = spent_ || (wallSeconds() > wallEnd_ && cpuSeconds() > end_);
         return spent_;
     }
 
@@ -235,6 +246,7 @@ class WorkBudget {
     }
 
   private:
+    double wallEnd_ = 0;
     double end_ = 0;
     bool spent_ = false;
     unsigned glyphs_ = 0;
@@ -317,13 +329,20 @@ bool renderGlyph(FT_Face face, FT_UInt index, const std::function<std::string()>
     glyph.xOffset = slot->bitmap_left;
     glyph.yOffset = slot->bitmap_top - glyph.height;
     std::size_t stride = rowBytes(glyph.width);
-    glyph.bits.assign(stride * bitmap.rows, 0);
     std::size_t pitch = static_cast<std::size_t>(bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch);
-    for (unsigned y = 0; y < bitmap.rows && stride > 0; ++y) {
+    if (bitmap.pitch > 0 && pitch == stride) {
+        // The rows follow each other as the glyph's do: one copy.
+        glyph.bits.assign(bitmap.buffer, bitmap.buffer + stride * bitmap.rows);
+        return true;
+    }
+    glyph.bits.resize(stride * bitmap.rows);
+    std::uint8_t* to = glyph.bits.data();
+    for (unsigned y = 0; y < bitmap.rows && stride > 0; ++y, to += stride) {
         // A negative pitch stores the rows bottom up.
         unsigned from = bitmap.pitch < 0 ? bitmap.rows - 1 - y : y;
         const unsigned char* row = bitmap.buffer + from * pitch;
-        std::copy(row, row + stride, glyph.bits.begin() + std::ptrdiff_t(y * stride));
+        for (std::size_t i = 0; i < stride; ++i)
+            to[i] = row[i];
     }
     return true;
 }
@@ -393,12 +412,49 @@ struct FreetypeFace::Open {
     Library library;
     Face face;
     WorkBudget budget;
+    std::unique_ptr<FT_StreamRec> stream; // FreeType's view of a GzipStream, which face reads
 };
 
 FreetypeFace::FreetypeFace() = default;
 FreetypeFace::~FreetypeFace() = default;
 
 bool FreetypeFace::open(std::string_view bytes, Diagnostic& failure) {
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_MEMORY;
+    args.memory_base = reinterpret_cast<const FT_Byte*>(bytes.data());
+    args.memory_size = static_cast<FT_Long>(bytes.size());
+    return open(args, failure);
+}
+
+namespace {
+
+// FreeType's read of count bytes at offset of the data of a GzipStream, or with count 0 its
+// seek there: the bytes read, or for a seek 0 when it may.
+unsigned long readGzip(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                       unsigned long count) {
+    auto& gzip = *static_cast<GzipStream*>(stream->descriptor.pointer);
+    if (count == 0)
+        return offset > gzip.size() ? 1 : 0;
+    return gzip.read(offset, reinterpret_cast<char*>(buffer), count) ? count : 0;
+}
+
+} // namespace
+
+bool FreetypeFace::open(GzipStream& gzip, Diagnostic& failure) {
+    auto stream = std::make_unique<FT_StreamRec>();
+    stream->size = static_cast<unsigned long>(gzip.size());
+    stream->descriptor.pointer = &gzip;
+    stream->read = readGzip;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream.get();
+    bool opened = open(args, failure);
+    open_->stream = std::move(stream);
+    return opened;
+}
+
+bool FreetypeFace::open(const FT_Open_Args& args, Diagnostic& failure) {
+    sizes_.reset();
     open_ = std::make_unique<Open>();
     FT_Library rawLibrary = nullptr;
     FT_Error error = FT_New_Library(&open_->memory, &rawLibrary);
@@ -413,8 +469,7 @@ bool FreetypeFace::open(std::string_view bytes, Diagnostic& failure) {
     open_->budget.start();
 
     FT_Face rawFace = nullptr;
-    error = FT_New_Memory_Face(rawLibrary, reinterpret_cast<const FT_Byte*>(bytes.data()),
-                               static_cast<FT_Long>(bytes.size()), 0, &rawFace);
+    error = FT_Open_Face(rawLibrary, &args, 0, &rawFace);
     open_->face.reset(rawFace);
     // FreeType tries each of its formats in turn; an input shorter than the header that one
     // of them reads first ends with that read's failure instead of the unknown format.
@@ -484,17 +539,27 @@ bool FreetypeFace::read(const ImportOptions& options, FontBuilder& font, Diagnos
 
     // Each glyph index rendered once, however many codes and code points it has. A glyph
     // that nothing more takes is not rendered, nor its name made.
-    std::unordered_map<FT_UInt, std::size_t> kept;
+    // By glyph index, as far as the largest kept: 1 + the glyph's place in font, 0 for none.
+    std::vector<std::uint32_t> kept;
+    if (font.wanted().all) {
+        auto glyphs = static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0));
+        font.reserve(glyphs, glyphs);
+        kept.reserve(glyphs);
+    }
     bool stopped = false; // by the work's budget
+    Glyph scratch;
     auto place = [&](FT_UInt index, FT_ULong charCode, std::optional<unsigned> code,
                      std::optional<char32_t> cp, Diagnostic& why) {
         if (!font.wants(code, cp))
             return true;
-        if (auto at = kept.find(index); at != kept.end()) {
-            font.alsoAt(at->second, code, cp);
+        if (index < kept.size() && kept[index] != 0) {
+            font.alsoAt(kept[index] - 1, code, cp);
             return true;
         }
-        Glyph glyph;
+        // Rendered into the bits of the glyph before, where the builder left them.
+        Glyph& glyph = scratch;
+        glyph.code.reset();
+        glyph.ink.reset();
         if (ownCodes && charCode <= UINT32_MAX)
             glyph.code = static_cast<std::uint32_t>(charCode);
         auto what = [&] { return code ? codeName(*code) : codePointName(*cp); };
@@ -506,7 +571,10 @@ bool FreetypeFace::read(const ImportOptions& options, FontBuilder& font, Diagnos
         }
         if (!rendered)
             return false;
-        kept[index] = *font.add(std::move(glyph), code, cp);
+        if (index >= kept.size())
+            kept.resize(std::max<std::size_t>(std::size_t{index} + 1,
+                                              std::min(kept.capacity(), kept.size() * 2)));
+        kept[index] = static_cast<std::uint32_t>(1 + *font.add(std::move(glyph), code, cp));
         return true;
     };
     // Code c takes the glyph of character c, and fails the import when it cannot be rendered.
@@ -519,8 +587,29 @@ bool FreetypeFace::read(const ImportOptions& options, FontBuilder& font, Diagnos
     // order of their codes; one that cannot be rendered is passed over, as only a map would
     // place it, but the work's budget holds for them too.
     FT_UInt index = 0;
-    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0;
-         c = FT_Get_Next_Char(face, c, &index)) {
+    FT_ULong c = FT_Get_First_Char(face, &index);
+    const KeptCodePoints& wanted = font.wanted();
+    if (!ownCodes && !wanted.all) {
+        // The codes are the code points, and only a few are wanted: those are looked up, in
+        // the same order, once the first, the lowest, shows that the font gives any.
+        if (index == 0 || c >= codePointLimit)
+            return true;
+        font.wants(std::nullopt, static_cast<char32_t>(c));
+        auto take = [&](char32_t cp) {
+            Diagnostic ignored;
+            FT_UInt at = FT_Get_Char_Index(face, cp);
+            return at == 0 || place(at, cp, std::nullopt, cp, ignored) || !stopped;
+        };
+        for (char32_t cp = 0; cp < tableCodes; ++cp)
+            if (!take(cp))
+                return false;
+        for (std::size_t i = 0; i < wanted.only.size(); ++i)
+            if (wanted.only[i] >= tableCodes && (i == 0 || wanted.only[i] != wanted.only[i - 1]) &&
+                !take(wanted.only[i]))
+                return false;
+        return true;
+    }
+    for (; index != 0; c = FT_Get_Next_Char(face, c, &index)) {
         std::optional<char32_t> cp =
             codePointOf(charset, c <= INT64_MAX ? static_cast<std::int64_t>(c) : -1);
         Diagnostic ignored;

@@ -12,7 +12,11 @@
 #include "font_builder.h"
 #include "import_options.h"
 
+struct FT_Open_Args_; // FreeType's FT_Open_Args
+
 namespace fonttab {
+
+class GzipStream;
 
 // The sizes that a font that FreeType reads comes in: whether it has outlines, the pixel
 // sizes of its bitmap strikes, and for an outline font drawn on a pixel grid the size at
@@ -47,6 +51,10 @@ class FreetypeFace {
     // FreeType's allocations are capped, so that a font that claims huge tables fails too.
     bool open(std::string_view bytes, Diagnostic& failure);
 
+    // Opens face 0 of the font that gzip's data holds, as open does from bytes; gzip must
+    // outlive the face.
+    bool open(GzipStream& gzip, Diagnostic& failure);
+
     // Reads the face into font at the options' pixelSize pixels per em (0 when none was
     // asked for, which a font of one bitmap strike allows). Code c takes the glyph of
     // character c in the font's Unicode charmap, else in its first charmap; the code points
@@ -64,6 +72,8 @@ class FreetypeFace {
     bool workSpent() const;
 
   private:
+    bool open(const FT_Open_Args_& args, Diagnostic& failure);
+
     struct Open;
     std::unique_ptr<Open> open_;
     std::optional<FontSizes> sizes_;

@@ -73,12 +73,10 @@ bool parsePair(std::string_view pair, GlyphMap& map, Failure& failure) {
 // (which moves or hides the text around it), a surrogate, a private use or unassigned code
 // point (noncharacters among them), nor a line or paragraph separator.
 bool printable(char32_t cp) {
-    static const uc_general_category_t hidden = uc_general_category_or(
-        uc_general_category_or(uc_general_category_or(UC_CATEGORY_Cc, UC_CATEGORY_Cf),
-                               uc_general_category_or(UC_CATEGORY_Cs, UC_CATEGORY_Co)),
-        uc_general_category_or(UC_CATEGORY_Cn,
-                               uc_general_category_or(UC_CATEGORY_Zl, UC_CATEGORY_Zp)));
-    return !uc_is_general_category(cp, hidden);
+    constexpr std::uint32_t hidden =
+        UC_CATEGORY_MASK_Cc | UC_CATEGORY_MASK_Cf | UC_CATEGORY_MASK_Cs | UC_CATEGORY_MASK_Co |
+        UC_CATEGORY_MASK_Cn | UC_CATEGORY_MASK_Zl | UC_CATEGORY_MASK_Zp;
+    return !uc_is_general_category_withtable(cp, hidden);
 }
 
 } // namespace
@@ -163,64 +161,102 @@ bool writeGlyphList(const BitmapFont& font, const std::function<bool(std::string
         std::uint32_t key; // the code point, or the code
         std::size_t glyph;
     };
-    std::vector<Line> lines;
-    lines.reserve(font.codePoints.size() + font.glyphs.size());
-    std::vector<bool> named(font.glyphs.size());
-    for (const CodePoint& cp : font.codePoints) {
-        lines.push_back({true, cp.value, cp.glyph});
-        named[cp.glyph] = true;
+    // The lines of the code points, by code point: in the order of the font's, which its
+    // charmap gives in order more often than not, else sorted; then the lines of the glyphs
+    // that have none, by code.
+    auto byCodePoint = [](const CodePoint& a, const CodePoint& b) { return a.value < b.value; };
+    std::vector<CodePoint> sorted;
+    const std::vector<CodePoint>* codePoints = &font.codePoints;
+    if (!std::is_sorted(font.codePoints.begin(), font.codePoints.end(), byCodePoint)) {
+        sorted = font.codePoints;
+        std::stable_sort(sorted.begin(), sorted.end(), byCodePoint);
+        codePoints = &sorted;
     }
+    std::vector<bool> named(font.glyphs.size());
+    for (const CodePoint& cp : font.codePoints)
+        named[cp.glyph] = true;
+    std::vector<Line> unnamed;
     for (std::size_t g = 0; g < font.glyphs.size(); ++g)
         if (!named[g] && font.glyphs[g].code)
-            lines.push_back({false, *font.glyphs[g].code, g});
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-        return a.hasCodePoint != b.hasCodePoint ? a.hasCodePoint : a.key < b.key;
-    });
+            unnamed.push_back({false, *font.glyphs[g].code, g});
+    std::stable_sort(unnamed.begin(), unnamed.end(),
+                     [](const Line& a, const Line& b) { return a.key < b.key; });
 
-    auto label = [](const Line& l) {
-        return l.hasCodePoint ? codePointName(l.key) : codeHex(l.key);
-    };
-    auto codes = [&](const Line& l) {
-        auto at = takenBy.find(l.glyph);
-        return at == takenBy.end() ? std::string("-") : at->second.first;
-    };
     // The columns are as wide as their widest text can be, whatever the font: a code point
     // (U+10FFFF) or a font's own code up to 0xffffff, and three codes with a count.
     constexpr std::size_t labelWidth = 8;
     const std::size_t codesWidth =
         ("0x7d,0x7e,0x7f,+" + std::to_string(tableCodes - shownCodes)).size();
-    // Each glyph's fit, found once however many code points it has; empty while not yet.
-    std::vector<std::string> fit(font.glyphs.size());
+    // Each taken glyph's codes, and the others' "-", as wide as their column.
+    std::unordered_map<std::size_t, std::string> codesColumn;
+    for (const auto& [glyph, taken] : takenBy)
+        codesColumn[glyph] =
+            taken.first +
+            std::string(codesWidth + 2 - std::min(codesWidth + 2, taken.first.size()), ' ');
+    const std::string none = "-" + std::string(codesWidth + 1, ' ');
+    // Which glyphs a table code takes, or a description cannot hold, to look up only those.
+    std::vector<bool> taken(font.glyphs.size());
+    for (const auto& entry : takenBy)
+        taken[entry.first] = true;
     // Written as it goes, a piece at a time.
     constexpr std::size_t pieceBytes = 65536;
     std::string text;
     text.reserve(pieceBytes + 256);
-    for (const Line& l : lines) {
+    auto writeLine = [&](const Line& l) {
         if (text.size() >= pieceBytes) {
             if (!write(text))
                 return false;
             text.clear();
         }
-        text += padRight(label(l), labelWidth + 2);
-        text += l.hasCodePoint && printable(l.key) ? "'" + utf8(l.key) + "'  " : "     ";
-        text += padRight(codes(l), codesWidth + 2);
-        std::string& verdict = fit[l.glyph];
-        if (verdict.empty()) {
-            const Glyph& g = font.glyphs[l.glyph];
-            InkSpan span;
-            bool outside =
-                g.ink ? spanOutside(font, span = *g.ink) : inkOutside(font, g.bitmap, span);
-            verdict = outside ? "does not fit: " + inkText(span) : "fits";
+        // The line but its codes and what a description cannot hold, made in place.
+        char line[labelWidth + 2 + 9 + inkTextBytes + 16];
+        char* at = line;
+        if (l.hasCodePoint) {
+            at = writeCodePointName(at, l.key);
+        } else {
+            std::string hex = codeHex(l.key);
+            at = std::copy(hex.begin(), hex.end(), at);
         }
-        text += verdict;
-        if (auto at = notHeld.find(l.glyph); at != notHeld.end())
-            for (std::size_t i = 0; i < at->second.size(); ++i)
-                text += (i == 0                       ? "; a description cannot hold "
-                         : i + 1 == at->second.size() ? " or "
-                                                      : ", ") +
-                        at->second[i];
-        text += '\n';
-    }
+        at =
+            std::fill_n(at, labelWidth + 2 - std::min<std::size_t>(labelWidth + 2, at - line), ' ');
+        if (l.hasCodePoint && printable(l.key)) {
+            *at++ = '\'';
+            at = writeUtf8(at, l.key);
+            at = std::copy_n("'  ", 3, at);
+        } else {
+            at = std::fill_n(at, 5, ' ');
+        }
+        text.append(line, at);
+        text += taken[l.glyph] ? codesColumn[l.glyph] : none;
+        at = line;
+        const Glyph& g = font.glyphs[l.glyph];
+        InkSpan span;
+        if (g.ink ? spanOutside(font, span = *g.ink) : inkOutside(font, g.bitmap, span)) {
+            constexpr std::string_view misfit = "does not fit: ";
+            at = writeInkText(std::copy(misfit.begin(), misfit.end(), at), span);
+        } else {
+            at = std::copy_n("fits", 4, at);
+        }
+        auto held = taken[l.glyph] ? notHeld.find(l.glyph) : notHeld.end();
+        if (held == notHeld.end())
+            *at++ = '\n';
+        text.append(line, at);
+        if (held != notHeld.end()) {
+            for (std::size_t i = 0; i < held->second.size(); ++i)
+                text += (i == 0                         ? "; a description cannot hold "
+                         : i + 1 == held->second.size() ? " or "
+                                                        : ", ") +
+                        held->second[i];
+            text += '\n';
+        }
+        return true;
+    };
+    for (const CodePoint& cp : *codePoints)
+        if (!writeLine({true, cp.value, cp.glyph}))
+            return false;
+    for (const Line& l : unnamed)
+        if (!writeLine(l))
+            return false;
     return text.empty() || write(text);
 }
 

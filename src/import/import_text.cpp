@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 
 #include "diagnostic.h"
@@ -57,29 +58,55 @@ std::optional<std::uint64_t> cNumber(std::string_view text) {
 
 std::string utf8(char32_t cp) {
     std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xc0 | cp >> 6);
-        s += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xe0 | cp >> 12);
-        s += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-        s += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        s += static_cast<char>(0xf0 | cp >> 18);
-        s += static_cast<char>(0x80 | (cp >> 12 & 0x3f));
-        s += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
-        s += static_cast<char>(0x80 | (cp & 0x3f));
-    }
+    appendUtf8(s, cp);
     return s;
 }
 
+void appendUtf8(std::string& s, char32_t cp) {
+    char bytes[4];
+    s.append(bytes, writeUtf8(bytes, cp));
+}
+
+char* writeUtf8(char* out, char32_t cp) {
+    if (cp < 0x80) {
+        *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<char>(0xc0 | cp >> 6);
+        *out++ = static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        *out++ = static_cast<char>(0xe0 | cp >> 12);
+        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        *out++ = static_cast<char>(0xf0 | cp >> 18);
+        *out++ = static_cast<char>(0x80 | (cp >> 12 & 0x3f));
+        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3f));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3f));
+    }
+    return out;
+}
+
 std::string codePointName(char32_t cp) {
-    std::string digits = hexText(cp, 4).substr(2);
-    for (char& c : digits)
-        c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
-    return "U+" + digits;
+    std::string name;
+    appendCodePointName(name, cp);
+    return name;
+}
+
+void appendCodePointName(std::string& text, char32_t cp) {
+    char name[16];
+    text.append(name, writeCodePointName(name, cp));
+}
+
+char* writeCodePointName(char* out, char32_t cp) {
+    char digits[8];
+    char* end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(cp), 16).ptr;
+    *out++ = 'U';
+    *out++ = '+';
+    out = std::fill_n(out, std::max<std::ptrdiff_t>(0, 4 - (end - digits)), '0');
+    for (const char* c = digits; c != end; ++c)
+        *out++ = static_cast<char>(*c >= 'a' && *c <= 'f' ? *c - 'a' + 'A' : *c);
+    return out;
 }
 
 } // namespace fonttab

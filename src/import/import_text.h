@@ -50,8 +50,20 @@ std::optional<std::uint64_t> cNumber(std::string_view text);
 // cp in UTF-8.
 std::string utf8(char32_t cp);
 
+// Appends utf8(cp) to text.
+void appendUtf8(std::string& text, char32_t cp);
+
+// Writes utf8(cp), at most 4 bytes, at out; the end of what it wrote.
+char* writeUtf8(char* out, char32_t cp);
+
 // A code point as U+ and at least 4 uppercase hex digits: U+00B0, U+1F600.
 std::string codePointName(char32_t cp);
+
+// Appends codePointName(cp) to text.
+void appendCodePointName(std::string& text, char32_t cp);
+
+// Writes codePointName(cp), at most 10 bytes, at out; the end of what it wrote.
+char* writeCodePointName(char* out, char32_t cp);
 
 } // namespace fonttab
 

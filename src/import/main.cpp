@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,10 @@ bool writeOutput(const fonttab::ImportResult& result, const char* output) {
     return fonttab::writeResult(program, output, write) && fonttab::closeStdout(program);
 }
 
-// Reads the stream opened, which is null when it could not be opened, whole into bytes and
-// closes it; false, reported under name, when it could not be opened or read.
-bool readFile(std::FILE* opened, const char* name, std::string& bytes) {
+// Reads the stream opened, which is null when it could not be opened, whole into bytes (a
+// string, or the font's InputBytes) and closes it; false, reported under name, when it could
+// not be opened or read.
+template <typename Bytes> bool readFile(std::FILE* opened, const char* name, Bytes& bytes) {
     std::unique_ptr<std::FILE, fonttab::FileCloser> f(opened);
     if (!f) {
         fonttab::complain(program, "%s: %s", fonttab::quoteControlBytes(name).c_str(),
@@ -62,7 +64,15 @@ bool readFile(std::FILE* opened, const char* name, std::string& bytes) {
         return false;
     }
     fonttab::Diagnostic failure;
-    if (!fonttab::readWholeInput(f.get(), bytes, failure)) {
+    bool read = false;
+    if constexpr (std::is_same_v<Bytes, fonttab::InputBytes>)
+        read = fonttab::readWholeInput(
+            f.get(), bytes, failure,
+            fonttab::failureMessage(program, name,
+                                    fonttab::aboutFile("the file was cut short as it was read")));
+    else
+        read = fonttab::readWholeInput(f.get(), bytes, failure);
+    if (!read) {
         report(name, failure);
         return false;
     }
@@ -89,15 +99,16 @@ bool importFile(const char* path, Action action, fonttab::ImportOptions options,
                 const char* output) {
     const char* font = fonttab::inputName(path);
     options.fontName = fonttab::fileNameOf(font);
-    std::string bytes;
+    fonttab::InputBytes bytes;
     if (!readFile(fonttab::openInput(path), font, bytes))
         return false;
     fonttab::ImportResult result =
         action == Action::list    ? fonttab::listFont(std::move(bytes), options)
         : action == Action::sizes ? fonttab::listSizes(std::move(bytes), options)
                                   : fonttab::importFont(std::move(bytes), options);
-    for (const fonttab::Diagnostic& d : result.diagnostics)
-        report(font, d);
+    // The notes in one write, where standard error, unbuffered, would take several for each.
+    std::string notes = fonttab::failureMessages(program, font, result.diagnostics);
+    std::fwrite(notes.data(), 1, notes.size(), stderr);
     return result.ok && writeOutput(result, output);
 }
 

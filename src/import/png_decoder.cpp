@@ -27,10 +27,12 @@ struct PngDecoding {
 
 namespace {
 
+// Jumps to the setjmp of the call into libpng, as png_longjmp does, through the buffer
+// that png_jmpbuf gives.
 [[noreturn]] void onError(png_structp png, png_const_charp message) {
     auto* s = static_cast<PngDecoding*>(png_get_error_ptr(png));
     std::snprintf(s->message, sizeof s->message, "%s", message);
-    png_longjmp(png, 1);
+    std::longjmp(png_jmpbuf(png), 1);
 }
 
 // The import reports what fails, not what libpng merely notices (a chunk of no concern to
@@ -40,7 +42,7 @@ void onWarning(png_structp, png_const_charp) {}
 void readData(png_structp png, png_bytep out, std::size_t length) {
     auto* s = static_cast<PngDecoding*>(png_get_io_ptr(png));
     if (s->size - s->at < length)
-        png_error(png, "the file ends before the PNG does");
+        onError(png, "the file ends before the PNG does");
     std::memcpy(out, s->data + s->at, length);
     s->at += length;
 }
@@ -81,9 +83,9 @@ std::uint32_t passColumns(const PngDecoding* s, int pass) {
 
 } // namespace
 
+// Known without libpng, which is loaded only for a PNG.
 bool looksLikePngSignature(std::string_view bytes) {
-    return bytes.size() >= 8 &&
-           png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
+    return bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
 }
 
 PngDecoder::PngDecoder(std::string_view bytes) : state_(std::make_unique<PngDecoding>()) {

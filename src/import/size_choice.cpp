@@ -52,7 +52,7 @@ SizeFit measure(FontFile& file, const ImportOptions& options, unsigned size) {
 
 } // namespace
 
-ImportResult listSizes(std::string bytes, const ImportOptions& options) {
+ImportResult listSizes(InputBytes bytes, const ImportOptions& options) {
     ImportResult result;
     Diagnostic failure;
     FontFile file;

@@ -21,7 +21,7 @@ inline constexpr unsigned smallestShownSize = 4, largestShownSize = 48;
 // size of any other font): the size, the cell's height (after options.crop), and how many
 // of the glyphs that options take fit the cell; the largest size at which they all fit is
 // marked, and so is an outline font's own size.
-ImportResult listSizes(std::string bytes, const ImportOptions& options);
+ImportResult listSizes(InputBytes bytes, const ImportOptions& options);
 
 // When font is an outline font, true with failures saying that it
 // needs --size and naming the size to give: its own size where its outlines lie on a pixel

@@ -11,7 +11,7 @@
 #include "font_table.h"
 #include "label_font.h"
 #include "output_file.h"
-#include "sheet.h"
+#include "sheet_png.h"
 #include "text_helpers.h"
 
 #ifndef FONTTAB_VERSION

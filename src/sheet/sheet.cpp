@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "png_file.h"
 #include "row_bits.h"
 
 namespace fonttab {
@@ -154,22 +153,6 @@ void drawSheetRow(const DescriptionGlyphs& glyphs, const SheetLayout& layout,
     row[gridRight] = shade::grid;
 }
 
-namespace {
-
-struct Sheet {
-    const DescriptionGlyphs& glyphs;
-    const SheetLayout& layout;
-    const LabelFont& labels;
-    std::string_view text;
-};
-
-void drawRow(void* context, std::size_t y, std::uint8_t* row) {
-    const auto& sheet = *static_cast<const Sheet*>(context);
-    drawSheetRow(sheet.glyphs, sheet.layout, sheet.labels, y, row, sheet.text);
-}
-
-} // namespace
-
 std::string sheetHint(std::uint8_t pixelHeight, int scale, std::size_t textLength) {
     return "rows " + std::to_string(pixelHeight) + " scale " + std::to_string(scale) + " text " +
            std::to_string(textLength);
@@ -200,16 +183,6 @@ bool readSheetHint(std::string_view text, unsigned& pixelHeight, int& scale,
     scale = scaleRead;
     textLength = length;
     return true;
-}
-
-bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
-                   const LabelFont& labels, Failure& failure, std::string_view text) {
-    Sheet sheet{glyphs, layout, labels, text};
-    std::string hint = sheetHint(glyphs.pixelHeight, layout.scale, layout.textLength);
-    PngText chunk{sheetHintKeyword, hint.c_str()};
-    return writeGreyPng(out, static_cast<std::uint32_t>(layout.width),
-                        static_cast<std::uint32_t>(layout.height), drawRow, &sheet, failure,
-                        layout.grid ? &chunk : nullptr);
 }
 
 } // namespace fonttab

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "failure.h"
 #include "font_table.h"
 
 namespace fonttab {
@@ -84,12 +83,6 @@ std::string sheetHint(std::uint8_t pixelHeight, int scale, std::size_t textLengt
 // Reads the text of that chunk; false, and nothing set, for text of any other form.
 bool readSheetHint(std::string_view text, unsigned& pixelHeight, int& scale,
                    std::size_t& textLength);
-
-// Writes the sheet of glyphs, with its text, to out as an 8-bit grey PNG that carries the
-// chunk above, but for a line of text alone; false with the reason after a failure. out is
-// not flushed.
-bool writeSheetPng(std::FILE* out, const DescriptionGlyphs& glyphs, const SheetLayout& layout,
-                   const LabelFont& labels, Failure& failure, std::string_view text = {});
 
 } // namespace fonttab
 

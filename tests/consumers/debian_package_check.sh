@@ -4,7 +4,8 @@
 # a root of its own, so that the machine's packages and other runs of this test stay
 # untouched: the database holds the machine's records of the packages that the package
 # depends on, so dpkg still refuses it if they are not installed. Installed, fonttab must
-# convert the sample font as the build's fonttab does, the companions must start, man must
+# convert the sample font as the build's fonttab does, the companions must start, each
+# library that fonttab-import loads as an input needs it must be a dependency, man must
 # open every manual page, and a separate CMake project must find the package and make its
 # table with the installed fonttab, and so must a Makefile that includes the installed make
 # rule; the copyright file must say, in the machine-readable format as PYTHON's
@@ -48,6 +49,23 @@ installed=true
 for program in fonttab-import fonttab-sheet fonttab-edit; do
     "$root/usr/bin/$program" --version | grep -q "^$program " || fail "the installed $program does not start"
 done
+# fonttab-import loads zlib for a gzip-compressed font, FreeType for a font that it reads
+# and libunistring for --list, none of them named in its dynamic section: each that it
+# loads must come from a package that the package depends on.
+fixtures=$source/tests/import/fixtures
+for run in "$fixtures/tiny.bdf.gz" "--list --size 8 $fixtures/tiny.ttf"; do
+    # shellcheck disable=SC2086
+    LD_DEBUG=files "$root/usr/bin/fonttab-import" $run 2>"$work/loading" >/dev/null ||
+        fail "the installed fonttab-import $run failed"
+    sed -n 's/.*file=\([^ ]*\) .*dynamically loaded by .*fonttab-import .*/\1/p' "$work/loading"
+done | sort -u >"$work/loaded"
+[ "$(wc -l <"$work/loaded")" -eq 3 ] || fail "fonttab-import loads $(echo $(cat "$work/loaded")), not 3 libraries"
+depends=$(dpkg-deb -f "$deb" Depends | tr , '\n' | sed 's/(.*//; s/ //g')
+while read -r library; do
+    owner=$(dpkg-query -S "*/$library" | sed -n '1s/[:,].*//p')
+    printf '%s\n' "$depends" | grep -qx "$owner" ||
+        fail "fonttab-import loads $library of $owner, which the package does not depend on"
+done <"$work/loaded"
 for page in fonttab fonttab-import fonttab-sheet fonttab-edit; do
     upper=$(echo "$page" | tr a-z A-Z)
     MANWIDTH=80 MANPAGER=cat man -M "$root/usr/share/man" "$page" >"$work/man" 2>&1 &&

@@ -3,8 +3,8 @@
 
 Usage: face_opens.py FONTTAB_IMPORT CC
 
-A library preloaded before FreeType counts each call of FT_New_Memory_Face and FT_New_Face,
-and passes it on. DejaVu Sans Mono without --size (whose message names the largest size at
+A library preloaded before FreeType counts each call of FT_Open_Face, FT_New_Memory_Face
+and FT_New_Face, but those that one of them makes, and passes it on. DejaVu Sans Mono without --size (whose message names the largest size at
 which every glyph fits, found by trying sizes), with --sizes (45 sizes), with --size (the
 import, then the search for its own pixel grid) and with --list each open one face.
 Without fonts-dejavu-core the test is skipped, or fails under CI=true.
@@ -27,15 +27,23 @@ static void said(void) {
     if (f) { fprintf(f, "%u\n", opens); fclose(f); }
 }
 __attribute__((constructor)) static void start(void) { atexit(said); }
+static unsigned depth; /* of the calls below: FreeType's own open faces through FT_Open_Face */
+typedef int (*open_face)(void*, const void*, long, void**);
 typedef int (*open_memory)(void*, const void*, long, long, void**);
 typedef int (*open_path)(void*, const char*, long, void**);
+#define COUNTED(call) (opens += depth == 0, ++depth, result = (call), --depth, result)
+int FT_Open_Face(void* library, const void* args, long index, void** face) {
+    int result;
+    return COUNTED(((open_face)dlsym(RTLD_NEXT, "FT_Open_Face"))(library, args, index, face));
+}
 int FT_New_Memory_Face(void* library, const void* bytes, long size, long index, void** face) {
-    ++opens;
-    return ((open_memory)dlsym(RTLD_NEXT, "FT_New_Memory_Face"))(library, bytes, size, index, face);
+    int result;
+    return COUNTED(((open_memory)dlsym(RTLD_NEXT, "FT_New_Memory_Face"))(library, bytes, size,
+                                                                         index, face));
 }
 int FT_New_Face(void* library, const char* path, long index, void** face) {
-    ++opens;
-    return ((open_path)dlsym(RTLD_NEXT, "FT_New_Face"))(library, path, index, face);
+    int result;
+    return COUNTED(((open_path)dlsym(RTLD_NEXT, "FT_New_Face"))(library, path, index, face));
 }
 """
 RUNS = [([], 1), (["--sizes"], 0), (["--size", "16", "--clip"], 0), (["--list", "--size", "16"], 0)]

@@ -1,10 +1,12 @@
 // The description writer and the import as a whole: where each pixel lands, which glyphs
 // fit, what is left out, and the messages.
 #include "import/font_import.h"
+#include "import/gzip_input.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -289,3 +291,62 @@ TEST(FormatDiagnostic, PutsTheLineOrOffsetAfterTheFont) {
 }
 
 } // namespace
+
+namespace {
+
+std::string fixture(const char* name) {
+    std::FILE* f = std::fopen((std::string(FONTTAB_TEST_FIXTURES "/") + name).c_str(), "rb");
+    std::string bytes;
+    if (f) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            bytes.append(chunk, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A TrueType font, whose first byte is 0, is read by FreeType from a GzipStream: the same
+// import as from the font itself, also where the trailer claims another size than the data
+// has (two members); a corrupt or cut stream fails as gunzip says it, alone.
+TEST(ImportFont, ReadsAGzipCompressedTrueTypeFontFromItsStream) {
+    const std::string font = fixture("tiny.ttf");
+    ASSERT_FALSE(font.empty());
+    ASSERT_EQ(font[0], '\0');
+    fonttab::ImportOptions options = clipped(true);
+    options.pixelSize = 8;
+    fonttab::ImportResult plain = fonttab::importFont(font, options);
+    ASSERT_TRUE(plain.ok);
+    const std::string member = gzipped(font);
+    std::string corrupt = member;
+    corrupt[member.size() / 2] = static_cast<char>(~corrupt[member.size() / 2]);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"one member", member},
+        {"two members", gzipped(font.substr(0, 700)) + gzipped(font.substr(700))},
+        {"a corrupt stream", corrupt},
+        {"a stream cut short", member.substr(0, member.size() - 3)},
+    };
+    for (const auto& c : cases) {
+        fonttab::ImportResult got = fonttab::importFont(c.bytes, options);
+        std::string data;
+        fonttab::Diagnostic failure;
+        if (fonttab::gunzip(c.bytes, data, failure)) {
+            EXPECT_TRUE(got.ok) << c.what;
+            EXPECT_EQ(got.description, plain.description) << c.what;
+            ASSERT_EQ(got.diagnostics.size(), plain.diagnostics.size()) << c.what;
+            for (std::size_t i = 0; i < plain.diagnostics.size(); ++i)
+                EXPECT_EQ(got.diagnostics[i].text, plain.diagnostics[i].text) << c.what;
+        } else {
+            EXPECT_FALSE(got.ok) << c.what;
+            ASSERT_EQ(got.diagnostics.size(), 1u) << c.what;
+            EXPECT_EQ(got.diagnostics[0].text, failure.text) << c.what;
+            EXPECT_EQ(got.diagnostics[0].place, failure.place) << c.what;
+            EXPECT_EQ(got.diagnostics[0].at, failure.at) << c.what;
+        }
+    }
+}

@@ -86,6 +86,67 @@ TEST(Gunzip, NamesTheOffsetOfACorruptOrCutStream) {
     }
 }
 
+// Data of more than two of the stream's spans, each line of which differs.
+std::string spanningText() {
+    std::string text;
+    for (int i = 0; text.size() < (std::size_t{1500} << 10); ++i)
+        text += "line " + std::to_string(i * 7919 % 100003) + "\n";
+    return text;
+}
+
+TEST(GzipStream, ReadsAnyOffsetInAnyOrder) {
+    const std::string data = spanningText();
+    const std::string half = data.substr(0, data.size() / 2);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string data;
+        std::size_t claimed; // the size that the trailer claims
+    } cases[] = {
+        {"one member", gzipped(data), data, data.size()},
+        {"two members", gzipped(half) + gzipped(data.substr(half.size())), data,
+         data.size() - half.size()},
+    };
+    // Forward, back to the start, across a piece and a span, far ahead, and back again.
+    const std::pair<std::size_t, std::size_t> reads[] = {
+        {0, 100},         {200000, 5000}, {10, 70000},      {524200, 300},
+        {1500000, 30000}, {65530, 12},    {600000, 300000}, {1048570, 10},
+    };
+    for (const auto& c : cases) {
+        fonttab::GzipStream stream;
+        ASSERT_TRUE(stream.open(c.bytes)) << c.what;
+        EXPECT_EQ(stream.size(), c.claimed) << c.what;
+        for (auto [at, count] : reads) {
+            if (at + count > std::min(c.claimed, c.data.size()))
+                continue;
+            std::string got(count, '\0');
+            EXPECT_TRUE(stream.read(at, got.data(), count)) << c.what << " at " << at;
+            EXPECT_EQ(got, c.data.substr(at, count)) << c.what << " at " << at;
+        }
+        fonttab::Diagnostic failure;
+        EXPECT_TRUE(stream.finish(failure)) << c.what << ": " << failure.text;
+        EXPECT_EQ(stream.size(), c.data.size()) << c.what;
+        std::string last(10, '\0');
+        EXPECT_TRUE(stream.read(c.data.size() - 10, last.data(), 10)) << c.what;
+        EXPECT_EQ(last, c.data.substr(c.data.size() - 10)) << c.what;
+        char beyond = 0;
+        EXPECT_FALSE(stream.read(c.data.size(), &beyond, 1)) << c.what;
+    }
+}
+
+TEST(GzipStream, FinishFailsOnACorruptOrCutStream) {
+    const std::string member = gzipped(spanningText());
+    for (const std::string& bytes :
+         {withByte(member, member.size() / 2, static_cast<char>(~member[member.size() / 2])),
+          member.substr(0, member.size() - 1)}) {
+        fonttab::GzipStream stream;
+        ASSERT_TRUE(stream.open(bytes));
+        fonttab::Diagnostic failure;
+        EXPECT_FALSE(stream.finish(failure));
+        EXPECT_FALSE(failure.text.empty());
+    }
+}
+
 TEST(LooksLikeGzip, WantsTheMagicNumber) {
     EXPECT_TRUE(fonttab::looksLikeGzip(member));
     EXPECT_FALSE(fonttab::looksLikeGzip("\x1f"));
