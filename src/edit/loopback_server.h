@@ -83,7 +83,7 @@ class LoopbackServer {
     void drop(int fd);
     bool refuse(MHD_Connection* connection, const char* url, const char* method,
                 EditReply& reply) const;
-    bool send(MHD_Connection* connection, const EditReply& reply, bool close);
+    bool send(MHD_Connection* connection, EditReply& reply, bool close);
     bool sendFailure(MHD_Connection* connection, void** request, std::size_t* size,
                      const char* json) noexcept;
     void cut(Client& client);
