@@ -403,6 +403,29 @@ void postSave(EditSession& session, std::string_view text, EditReply& reply) {
                 {{"revision", session.revision}, {"font", documentToJson(session.loaded)}});
 }
 
+// The panel that takes glyphs from another font: its routes, each answering from the
+// request's JSON.
+using PanelRoute = int (FontPanel::*)(const json& body, json& answer);
+const std::pair<std::string_view, PanelRoute> panelRoutes[] = {
+    {"/api/source", &FontPanel::open},
+    {"/api/glyphs", &FontPanel::glyphs},
+    {"/api/take", &FontPanel::take},
+};
+
+void panelAnswer(EditSession& session, PanelRoute route, std::string_view text, EditReply& reply) {
+    json body, answer;
+    if (!requestBody(text, reply, body))
+        return;
+    int status = (session.panel.*route)(body, answer);
+    sendJson(reply, status, answer);
+}
+
+void panelAnswer(EditSession& session, int (FontPanel::*route)(json& answer), EditReply& reply) {
+    json answer;
+    int status = (session.panel.*route)(answer);
+    sendJson(reply, status, answer);
+}
+
 const char* contentType(std::string_view name) {
     if (name.size() >= 5 && name.substr(name.size() - 5) == ".html")
         return "text/html; charset=utf-8";
@@ -434,6 +457,11 @@ void answerRequest(EditSession& session, const EditRequest& given, EditReply& re
         return postRender(session, request.body, reply);
     if (request.method == "POST" && request.path == "/api/change")
         return postChange(session, request.body, reply);
+    if (request.method == "GET" && request.path == "/api/fonts")
+        return panelAnswer(session, &FontPanel::listFonts, reply);
+    for (const auto& [path, route] : panelRoutes)
+        if (request.method == "POST" && request.path == path)
+            return panelAnswer(session, route, request.body, reply);
     if (request.method == "POST" && request.path == "/api/save")
         return postSave(session, request.body, reply);
     for (std::size_t i = 0; request.method == "GET" && i < pageAssetCount; ++i) {

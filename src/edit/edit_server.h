@@ -14,6 +14,7 @@
 
 #include "edit_document.h"
 #include "failure.h"
+#include "font_panel.h"
 #include "font_table.h"
 #include "output_file.h"
 #include "working_font.h"
@@ -55,6 +56,7 @@ struct EditSession {
     std::string importedFrom;
     std::string importNotes;
     WorkingFont working; // the font as the page draws it
+    FontPanel panel;     // and the font that it takes glyphs from
     // The version of working that is the file as loaded at revision loadedRevision.
     std::uint64_t loadedEdits = 0;
     std::uint64_t loadedRevision = 0;

@@ -16,6 +16,15 @@
 
 namespace fonttab {
 
+std::string misfitText(const InkSpan& misfit, std::optional<char32_t> codePoint,
+                       std::int64_t height, bool clip) {
+    std::string cell =
+        "the " + std::to_string(cellWidth) + " by " + std::to_string(height) + " cell";
+    return "glyph " + codeName(misfit.code) +
+           (codePoint ? " (" + codePointName(*codePoint) + ")" : "") +
+           (clip ? " clipped to " : " does not fit ") + cell + ": " + inkText(misfit);
+}
+
 ImportResult importFont(std::string bytes, const ImportOptions& options) {
     const GlyphMap& map = options.map;
     const bool clip = options.clip;
@@ -40,14 +49,9 @@ ImportResult importFont(std::string bytes, const ImportOptions& options) {
     if (std::optional<std::string> columns = options.crop ? cropColumns(font) : std::nullopt)
         result.diagnostics.push_back(aboutFile(*columns));
     std::int64_t height = std::int64_t{font.ascent} + font.descent;
-    std::string cell =
-        "the " + std::to_string(cellWidth) + " by " + std::to_string(height) + " cell";
     std::vector<Diagnostic> misfits;
     for (const InkSpan& m : findMisfits(font))
-        misfits.push_back(aboutFile("glyph " + codeName(m.code) +
-                                    (map[m.code] ? " (" + codePointName(*map[m.code]) + ")" : "") +
-                                    (clip ? " clipped to " : " does not fit ") + cell + ": " +
-                                    inkText(m)));
+        misfits.push_back(aboutFile(misfitText(m, map[m.code], height, clip)));
     if (!misfits.empty() && !clip) {
         result.diagnostics.insert(result.diagnostics.end(), misfits.begin(), misfits.end());
         result.diagnostics.push_back(aboutFile(
