@@ -115,11 +115,33 @@ export function setStrays(list) {
 let changes = 0;
 let savedAt = 0;
 const listeners = [];
+// The font as the file holds it since the last load or save: its height and each glyph.
+let saved = { height: 0, glyphs: new Map() };
 
 export const changeCount = () => changes;
 export const unsaved = () => changes !== savedAt;
-export function markSaved(at = changes) {
+
+// The font as it stands, to be given to markSaved once the file holds it.
+export function snapshot() {
+  const glyphs = new Map();
+  for (const code of font.glyphs.keys()) glyphs.set(code, glyphState(code));
+  return { height: font.height, glyphs };
+}
+
+// The file holds state (the font as it stands unless given), which the count at was.
+export function markSaved(at = changes, state = snapshot()) {
   savedAt = at;
+  saved = state;
+}
+
+// Whether code's glyph differs from the file's, in the rows that the height keeps.
+export function changedSinceSave(code) {
+  const now = font.glyphs.get(code), then = saved.glyphs.get(code);
+  if (!now || !then) return !!now !== !!then;
+  if (saved.height !== font.height) return true;
+  for (let row = 0; row < font.height; ++row)
+    if (now.rows[row] !== then.rows[row] || now.texts.get(row) !== then.texts.get(row)) return true;
+  return false;
 }
 
 // Calls listener(what) after every change of the font. what.glyphs is the set of codes

@@ -1,43 +1,66 @@
 // The selected glyph: a large grid of its pixels, drawn with the mouse and the keyboard; a
-// row that fonttab cannot read is a line of text until it is a row.
+// row that fonttab cannot read is a line of text until it is a row. The grid writes only
+// the pixels whose look changed since it last drew them.
 import { $ } from "./dom.js";
 import {
   canHold, codeName, commit, faulty, font, newGlyph, rowFromText, rowPixel, strays, touch,
   withPixel,
 } from "./document.js";
+import { dropRegion, move, nudge, press, release, selectedRegion, stroking } from "./drawing.js";
 import { drawCell, selected } from "./overview.js";
 import { drawPreview } from "./panels.js";
+import { guideRow, pixelSize } from "./view.js";
 
 let cursor = { row: 0, column: 0 };
-let painting = null; // what a drag sets pixels to, while one goes on
-let built = { height: -1, textRows: "" }; // what the grid was built for
+let built = { height: -1, textRows: "", code: -1 }; // what the grid was built for
+let cells = []; // cells[row][column]: the pixel's element; null for a row given as text
+let shown = []; // shown[row]: the row's look as drawn, a string to compare
+const drawnListeners = [];
 
-function pixelSize() {
-  return Math.max(14, Math.min(32, Math.floor(560 / Math.max(font.height, 1))));
+// Calls listener() whenever the grid was drawn, for what shows the glyph's state.
+export function onGridDrawn(listener) {
+  drawnListeners.push(listener);
+}
+
+// The rows given as text of a glyph, as one string to compare.
+function textRows(glyph) {
+  return glyph ? [...glyph.texts.keys()].sort((a, b) => a - b).join() : "";
 }
 
 export function buildGrid() {
   const grid = $("grid");
-  grid.style.setProperty("--pixel", pixelSize() + "px");
   const glyph = font.glyphs.get(selected);
-  const cells = [];
+  if (built.code !== selected) dropRegion();
+  const elements = [];
+  cells = [];
   for (let row = 0; row < font.height; ++row) {
     if (glyph && glyph.texts.has(row)) {
-      cells.push(rowInput(glyph, row));
+      elements.push(rowInput(glyph, row));
+      cells.push(null);
       continue;
     }
+    const line = [];
     for (let column = 0; column < 7; ++column) {
       const div = document.createElement("div");
       div.dataset.testid = `pixel-${row}-${column}`;
       div.dataset.row = row;
       div.dataset.column = column;
-      cells.push(div);
+      line.push(div);
+      elements.push(div);
     }
+    cells.push(line);
   }
-  grid.replaceChildren(...cells);
-  built = { height: font.height, textRows: textRows(glyph) };
+  grid.replaceChildren(...elements);
+  shown = new Array(font.height).fill("");
+  built = { height: font.height, textRows: textRows(glyph), code: selected };
   cursor.row = Math.min(cursor.row, Math.max(font.height - 1, 0));
+  sizeGrid();
   drawGrid();
+}
+
+// Sets the size of the grid's pixels, as the view has it.
+export function sizeGrid() {
+  $("grid").style.setProperty("--pixel", pixelSize() + "px");
 }
 
 function rowInput(glyph, row) {
@@ -71,25 +94,6 @@ function rowInput(glyph, row) {
   return input;
 }
 
-function gridCell(row, column) {
-  for (const div of $("grid").children)
-    if (div.dataset.row == row && (div.dataset.column == column || div.tagName === "INPUT")) return div;
-  return null;
-}
-
-function drawPixel(row, column) {
-  const glyph = font.glyphs.get(selected);
-  const div = gridCell(row, column);
-  if (!div || div.tagName === "INPUT") return;
-  div.classList.toggle("on", !!glyph && rowPixel(glyph.rows[row], column));
-  div.classList.toggle("cursor", row === cursor.row && column === cursor.column);
-}
-
-// The rows given as text of a glyph, as one string to compare.
-function textRows(glyph) {
-  return glyph ? [...glyph.texts.keys()].sort((a, b) => a - b).join() : "";
-}
-
 // Draws the grid again after the selected glyph or the height changed; built again when
 // the height or the rows given as text changed.
 export function refreshGrid() {
@@ -97,116 +101,154 @@ export function refreshGrid() {
   else drawGrid();
 }
 
+// The look of pixel (row, column): on, stray, cursor, selected, guide, as class names.
+function pixelLook(glyph, row, column, stray, region, guide) {
+  const names = [];
+  if (glyph && rowPixel(glyph.rows[row], column)) names.push("on");
+  if (stray !== undefined && column >= stray) names.push("stray");
+  if (row === cursor.row && column === cursor.column) names.push("cursor");
+  if (region && row >= region.top && row < region.top + region.height && column >= region.left &&
+      column < region.left + region.width) names.push("picked");
+  if (row === guide) names.push("guide");
+  return names.join(" ");
+}
+
 export function drawGrid() {
   const glyph = font.glyphs.get(selected);
   const present = !!glyph;
-  $("grid").classList.toggle("missing", !present);
-  for (const div of $("grid").children) {
-    if (div.tagName === "INPUT") {
+  const grid = $("grid");
+  if (grid.classList.contains("missing") === present) grid.classList.toggle("missing", !present);
+  const marks = present ? strays.get(selected) : undefined;
+  const region = selectedRegion();
+  const guide = guideRow();
+  for (let row = 0; row < font.height; ++row) {
+    const line = cells[row];
+    if (!line) {
       // A row given as text, which an undo may have changed.
-      const text = present ? glyph.texts.get(Number(div.dataset.row)) : undefined;
-      if (typeof text === "string" && div.value !== text) div.value = text;
+      const input = grid.querySelector(`[data-row="${row}"]`);
+      const text = present ? glyph.texts.get(row) : undefined;
+      if (typeof text === "string" && input.value !== text) input.value = text;
       continue;
     }
-    const row = Number(div.dataset.row), column = Number(div.dataset.column);
-    div.classList.toggle("on", present && rowPixel(glyph.rows[row], column));
-    const stray = present && strays.has(selected) ? strays.get(selected).get(row) : undefined;
-    div.classList.toggle("stray", stray !== undefined && column >= stray);
-    div.title = stray === undefined ? "" : `The line holds a character that is no pixel in column ${stray}: fonttab counts the pixels from there clear.`;
-    div.classList.toggle("cursor", row === cursor.row && column === cursor.column);
+    const stray = marks ? marks.get(row) : undefined;
+    const looks = [];
+    for (let column = 0; column < 7; ++column) looks.push(pixelLook(glyph, row, column, stray, region, guide));
+    const key = looks.join("|") + (stray ?? "");
+    if (shown[row] === key) continue;
+    shown[row] = key;
+    for (let column = 0; column < 7; ++column) {
+      const div = line[column];
+      if (div.className !== looks[column]) div.className = looks[column];
+      const title = stray === undefined ? "" : `The line holds a character that is no pixel in column ${stray}: fonttab counts the pixels from there clear.`;
+      if (div.title !== title) div.title = title;
+    }
   }
-  $("selected").textContent = `Glyph ${codeName(selected)}`;
-  $("glyph-note").textContent = !canHold(selected)
+  const label = `Glyph ${codeName(selected)}`;
+  if ($("selected").textContent !== label) $("selected").textContent = label;
+  const note = !canHold(selected)
     ? `A description cannot hold a glyph for ${codeName(selected)}.`
     : present && faulty(glyph)
       ? "fonttab cannot read the rows given as text: mend each as 7 of # and ."
       : present
-        ? "Click or drag to set and clear pixels; arrow keys and Space too."
+        ? "Draw with the tool chosen; the right button or Alt erases."
         : "No glyph for this code: add one, or draw to add it.";
+  if ($("glyph-note").textContent !== note) $("glyph-note").textContent = note;
   for (const listener of drawnListeners) listener();
 }
 
-const drawnListeners = [];
-
-// Calls listener() whenever the grid was drawn, for what shows the glyph's state.
-export function onGridDrawn(listener) {
-  drawnListeners.push(listener);
-}
-
-// Sets pixel (row, column) of the selected glyph to on, adding the glyph if it has none;
-// part of the current step.
-function setPixel(row, column, on) {
-  if (!canHold(selected) || row >= font.height) return;
-  touch(selected);
-  let glyph = font.glyphs.get(selected);
-  if (!glyph) {
-    glyph = newGlyph();
-    font.glyphs.set(selected, glyph);
-    drawGrid();
-  }
-  if (glyph.texts.has(row)) return;
-  const value = withPixel(glyph.rows[row], column, on);
-  if (value === glyph.rows[row]) return;
-  glyph.rows[row] = value;
-  drawPixel(row, column);
+// Shows what a tool changed in the selected glyph before its step ends.
+function showDrawing() {
+  drawGrid();
   drawCell(selected);
   drawPreview();
 }
 
+// The pixel under the pointer, by the grid's geometry: rows and columns of the pixel's size
+// and a gap of one; outside the glyph too, so that a line leaving it keeps its direction.
 function pixelAt(event) {
-  const div = document.elementFromPoint(event.clientX, event.clientY);
-  if (!div || div.parentElement !== $("grid") || div.tagName === "INPUT") return null;
-  return { row: Number(div.dataset.row), column: Number(div.dataset.column) };
+  const box = $("grid").getBoundingClientRect();
+  const pitch = pixelSize() + 1;
+  return {
+    row: Math.floor((event.clientY - box.top - 1) / pitch),
+    column: Math.floor((event.clientX - box.left - 1) / pitch),
+  };
+}
+
+// Every position the pointer passed since the last event, from the browser's coalesced
+// events where it gives them.
+function positions(event) {
+  const events = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
+  return events.length > 0 ? events : [event];
 }
 
 function moveCursor(row, column) {
-  const old = cursor;
   cursor = { row, column };
-  if (old.row < font.height) drawPixel(old.row, old.column);
-  if (row < font.height) drawPixel(row, column);
+  drawGrid();
 }
 
 export function wireGrid() {
   const grid = $("grid");
+  grid.addEventListener("contextmenu", (event) => event.preventDefault());
   grid.addEventListener("pointerdown", (event) => {
+    if (event.target.tagName === "INPUT" || (event.button !== 0 && event.button !== 2)) return;
     const at = pixelAt(event);
-    if (!at || event.button !== 0) return;
-    const glyph = font.glyphs.get(selected);
-    painting = !(glyph && rowPixel(glyph.rows[at.row], at.column));
-    moveCursor(at.row, at.column);
-    setPixel(at.row, at.column, painting);
+    if (at.row < 0 || at.row >= font.height || at.column < 0 || at.column > 6) return;
+    try {
+      grid.setPointerCapture(event.pointerId);
+    } catch (e) {
+      // A pointer the browser does not know, as a script's may be: moves still arrive.
+    }
+    cursor = at;
+    press(at, event.button === 2 || event.altKey);
+    showDrawing();
     grid.focus();
     event.preventDefault();
   });
   grid.addEventListener("pointermove", (event) => {
-    if (painting === null) return;
-    const at = pixelAt(event);
-    if (at) setPixel(at.row, at.column, painting);
+    if (!stroking()) return;
+    for (const e of positions(event)) move(pixelAt(e));
+    showDrawing();
   });
-  // A drag is one step, which ends with it.
-  window.addEventListener("pointerup", () => {
-    if (painting === null) return;
-    painting = null;
-    commit();
-  });
+  // A stroke is one step, which ends with it.
+  const end = () => {
+    if (!stroking()) return;
+    release();
+    drawGrid();
+  };
+  window.addEventListener("pointerup", end);
+  window.addEventListener("pointercancel", end);
   grid.addEventListener("keydown", (event) => {
-    if (event.target !== grid || event.shiftKey || event.ctrlKey || event.metaKey) return;
+    if (event.target !== grid || event.shiftKey || event.ctrlKey || event.metaKey || event.altKey) return;
     const moves = { ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1], ArrowRight: [0, 1] };
     if (moves[event.key]) {
       const [dr, dc] = moves[event.key];
-      moveCursor(
-        Math.max(0, Math.min(font.height - 1, cursor.row + dr)),
-        Math.max(0, Math.min(6, cursor.column + dc)),
-      );
+      if (nudge(dr, dc)) showDrawing();
+      else moveCursor(Math.max(0, Math.min(font.height - 1, cursor.row + dr)), Math.max(0, Math.min(6, cursor.column + dc)));
     } else if (event.key === " " || event.key === "Enter") {
-      const glyph = font.glyphs.get(selected);
-      setPixel(cursor.row, cursor.column, !(glyph && rowPixel(glyph.rows[cursor.row], cursor.column)));
-      commit();
+      togglePixel();
     } else if (event.key === "Escape") {
-      $("overview").focus();
+      if (selectedRegion()) {
+        dropRegion();
+        drawGrid();
+      } else {
+        $("overview").focus();
+      }
     } else {
       return;
     }
     event.preventDefault();
   });
 }
+
+// Sets or clears the pixel under the cursor, one step.
+function togglePixel() {
+  if (!canHold(selected) || cursor.row >= font.height) return;
+  touch(selected);
+  if (!font.glyphs.has(selected)) font.glyphs.set(selected, newGlyph());
+  const glyph = font.glyphs.get(selected);
+  const { row, column } = cursor;
+  if (!glyph.texts.has(row)) glyph.rows[row] = withPixel(glyph.rows[row], column, !rowPixel(glyph.rows[row], column));
+  commit();
+}
+
+export const cursorRow = () => cursor.row;

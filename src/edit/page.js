@@ -4,19 +4,22 @@
 import { $ } from "./dom.js";
 import {
   canRedo, canUndo, changeCount, commit, facts, faulty, font, markSaved, onChange, redo, setFacts,
-  setFont, touch, touchFont, undo, unsaved,
+  setFont, snapshot, touch, touchFont, undo, unsaved,
 } from "./document.js";
-import { buildGrid, drawGrid, onGridDrawn, refreshGrid, wireGrid } from "./grid.js";
-import { buildOverview, drawCell, onSelect, selected, selectFirst, wireOverview } from "./overview.js";
+import { buildDrawTools, chooseTool, drawTools } from "./drawing.js";
+import { buildGrid, cursorRow, drawGrid, onGridDrawn, refreshGrid, sizeGrid, wireGrid } from "./grid.js";
+import {
+  buildOverview, drawCell, markOverview, sizeOverview, onSelect, selectAll, selected, selectFirst, wireOverview,
+} from "./overview.js";
 import {
   askDrop, buildTexts, drawPreview, scrollTableToSelected, setLoadDiagnostics, setStatus,
   showBusy, showRendering, showUnsaved, wireDrop,
 } from "./panels.js";
 import { hasToken, loadFont, render, renderInto, saveFont } from "./server.js";
 import {
-  addGlyph, buildTools, copyGlyph, pasteGlyph, readAgain, removeGlyph, setHeight, showTools,
-  toolRun, tools,
+  addGlyph, buildTools, copy, paste, readAgain, removeGlyph, setHeight, showTools, toolRun, tools,
 } from "./tools.js";
+import { guideRow, loadGuide, onView, setGuide, wireView, zoomIn, zoomOut, zoomToFit } from "./view.js";
 
 let revision = 0; // the file's version that the page last loaded or saved
 
@@ -45,10 +48,10 @@ function showChange(what) {
 
 function showFont() {
   $("height").value = font.height;
+  drawPreview();
+  buildTexts();
   buildOverview();
   buildGrid();
-  buildTexts();
-  drawPreview();
 }
 
 function showRenderingAndMarks(json) {
@@ -75,6 +78,8 @@ async function load() {
   $("path").textContent = path;
   const first = [...font.glyphs.keys()].sort((a, b) => a - b)[0];
   const firstFaulty = [...font.glyphs].filter(([, g]) => faulty(g)).map(([code]) => code).sort((a, b) => a - b)[0];
+  markSaved(changeCount());
+  loadGuide();
   selectFirst(firstFaulty !== undefined ? firstFaulty : first !== undefined ? first : selected);
   showFont();
   showRenderingAndMarks({ table: json.table, diagnostics: "", strays: json.strays });
@@ -97,6 +102,7 @@ async function load() {
 async function save(overwrite, drop) {
   commit();
   const at = changeCount();
+  const sent = snapshot();
   const path = facts.path;
   setStatus("Saving…");
   const { status, json } = await saveFont(revision, overwrite, drop);
@@ -113,8 +119,11 @@ async function save(overwrite, drop) {
         setFont(json.font);
         commit();
       }
-      markSaved();
+      markSaved(changeCount(), drop ? snapshot() : sent);
+    } else {
+      markSaved(at, sent);
     }
+    markOverview();
     showRenderingAndMarks(json);
     setStatus(!unsaved() ? `Saved ${path}.` : `Saved ${path}; changed since.`);
   } else if (status === 409) {
@@ -141,17 +150,31 @@ function keyAction(event) {
   const key = event.key.toLowerCase();
   if (control && !event.shiftKey && key === "z") return undo;
   if (control && ((event.shiftKey && key === "z") || key === "y")) return redo;
-  if (control && key === "c" && !String(window.getSelection())) return copyGlyph;
-  if (control && key === "v") return pasteGlyph;
+  if (control && key === "c" && !String(window.getSelection())) return copy;
+  if (control && key === "v") return paste;
+  if (control && key === "a") return selectAll;
   if (control || event.altKey) return null;
   if (event.shiftKey && event.key === "Delete") return removeGlyph;
   if (event.shiftKey && event.key.startsWith("Arrow"))
     return tools.find((t) => t.keys === "Shift+" + event.key).run;
   if (!event.shiftKey && event.key === "Delete") return toolRun("clear");
+  const drawTool = drawTools.find((t) => t.keys === (event.shiftKey ? "Shift+" : "") + event.key.toUpperCase());
+  if (drawTool) return () => chooseTool(drawTool.id);
+  if (event.shiftKey) return null;
   if (key === "h") return toolRun("flip-horizontal");
   if (key === "v") return toolRun("flip-vertical");
   if (key === "i") return toolRun("invert");
   if (key === "a") return addGlyph;
+  if (key === "b") return () => setGuide(guideRow() === cursorRow() ? null : cursorRow());
+  return null;
+}
+
+// The zoom's keys, which work in the text fields too: Ctrl and +, - or 0.
+function zoomAction(event) {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return null;
+  if (event.key === "+" || event.key === "=") return zoomIn;
+  if (event.key === "-" || event.key === "_") return zoomOut;
+  if (event.key === "0") return zoomToFit;
   return null;
 }
 
@@ -177,9 +200,16 @@ function wireControls() {
       save(false);
       return;
     }
-    // Text fields keep their own keys.
+    const zoom = zoomAction(event);
+    if (zoom) {
+      event.preventDefault();
+      zoom();
+      return;
+    }
+    // Text fields keep their own keys, and the overview and the grid theirs.
     const target = event.target;
-    if (target.tagName === "INPUT" || target.tagName === "TEXTAREA" || $("drop-dialog").open) return;
+    if (target.tagName === "INPUT" || target.tagName === "TEXTAREA" || $("drop-dialog").open ||
+        event.defaultPrevented) return;
     const action = keyAction(event);
     if (!action) return;
     event.preventDefault();
@@ -193,17 +223,25 @@ function wireControls() {
 }
 
 onChange(showChange);
-onSelect(() => {
+onSelect((code, before) => {
+  if (code === before) return showTools();
   buildGrid();
   scrollTableToSelected();
 });
 onGridDrawn(showTools);
+onView(() => {
+  sizeGrid();
+  drawGrid();
+});
+window.addEventListener("resize", sizeOverview);
 renderInto({
   show: showRenderingAndMarks,
   fail: (json, status) => setStatus(json.error || `The program answered ${status}.`, true),
   busy: showBusy,
 });
 buildTools();
+buildDrawTools();
+wireView();
 wireOverview();
 wireGrid();
 wireControls();

@@ -46,8 +46,8 @@ export function drawPreview() {
     canvas.width = width;
     canvas.height = height;
   }
-  // Drawn 2 to 4 times over for low fonts, and no higher than 96 pixels for tall ones.
-  const scale = height > 96 ? 96 / height : Math.max(1, Math.min(4, Math.floor(64 / height)));
+  // Drawn 2 to 4 times over for low fonts, and no higher than 64 pixels for tall ones.
+  const scale = height > 64 ? 64 / height : Math.max(1, Math.min(4, Math.floor(64 / height)));
   canvas.style.width = width * scale + "px";
   canvas.style.height = height * scale + "px";
   const context = canvas.getContext("2d");

@@ -1,57 +1,95 @@
-// The glyph tools on the selected glyph, each a button and a key; adding and removing a
-// glyph; the height.
+// The glyph tools, each a button and a key, on every glyph of the overview's range as one
+// step: shift, flip, invert, clear, add and remove; copy and paste of a range of glyphs, or
+// of the pixels selected in the grid; the height.
 import { $ } from "./dom.js";
 import {
   canHold, codeName, commit, facts, faulty, font, glyphState, mirroredRow, newGlyph,
   restoreGlyph, setFont, shiftedRow, touch, touchFont,
 } from "./document.js";
-import { selected } from "./overview.js";
+import { copyRegion, pasteRegion, selectedRegion } from "./drawing.js";
+import { selected, selectedCodes } from "./overview.js";
 import { setStatus } from "./panels.js";
 import { readFont } from "./server.js";
 
-let clipboard = null; // the rows copied, with those given as text
+// What was copied last: { glyphs: [state or null, from the first code], from } or
+// { pixels: { height, width, bits } }.
+let clipboard = null;
 
-// The rows of the selected glyph, for a tool that changes drawn rows; null, said why, when
-// a row is text.
-function drawnRows() {
-  const glyph = font.glyphs.get(selected);
-  if (!glyph) return null;
-  if (faulty(glyph)) {
-    setStatus("Mend the rows given as text before using a tool on this glyph.", true);
-    return null;
-  }
-  return glyph.rows;
+// Names codes for a message: "0x41 'A', 0x42 'B' and 0x43 'C'".
+function names(codes) {
+  const all = codes.map(codeName);
+  return all.length < 2 ? all.join("") : `${all.slice(0, -1).join(", ")} and ${all[all.length - 1]}`;
 }
 
-// Applies change(rows, height) to the selected glyph's rows as one step.
+// Applies change(rows, height) to the rows of every glyph of the range as one step; a glyph
+// with rows given as text is left alone, and named.
 function tool(change) {
   return () => {
-    const rows = drawnRows();
-    if (!rows) return;
-    touch(selected);
-    change(rows, font.height);
+    const codes = selectedCodes().filter((code) => font.glyphs.has(code));
+    const mend = codes.filter((code) => faulty(font.glyphs.get(code)));
+    for (const code of codes) {
+      if (mend.includes(code)) continue;
+      touch(code);
+      change(font.glyphs.get(code).rows, font.height);
+    }
     commit();
+    if (mend.length === 1 && codes.length === 1)
+      setStatus("Mend the rows given as text before using a tool on this glyph.", true);
+    else if (mend.length > 0)
+      setStatus(`Left alone, with rows given as text to mend first: ${names(mend)}.`, true);
   };
 }
 
-export function copyGlyph() {
-  const state = glyphState(selected);
-  if (!state) return;
-  clipboard = state;
-  setStatus(`Copied ${codeName(selected)}.`);
+// Copies the pixels selected in the grid, when the grid has them and the keyboard;
+// else the range's glyphs.
+export function copy() {
+  const pixels = document.activeElement === $("grid") || selectedRegion() ? copyRegion() : null;
+  if (pixels) {
+    clipboard = { pixels };
+    setStatus(`Copied ${pixels.width} by ${pixels.height} pixels of ${codeName(selected)}.`);
+  } else {
+    const codes = selectedCodes();
+    if (!codes.some((code) => font.glyphs.has(code))) return;
+    clipboard = { glyphs: codes.map(glyphState), from: codes[0] };
+    setStatus(codes.length === 1 ? `Copied ${codeName(codes[0])}.`
+      : `Copied the ${codes.length} codes ${codeName(codes[0])} to ${codeName(codes[codes.length - 1])}.`);
+  }
   showTools();
 }
 
-export function pasteGlyph() {
-  if (!clipboard || !canHold(selected)) return;
-  touch(selected);
-  restoreGlyph(selected, clipboard);
+// Pastes what was copied: pixels into the selected glyph; glyphs from the first code of the
+// range on, each code as the copied one was (without a glyph too). A glyph that would fall
+// beyond 0x7f or on a code that a description cannot hold is left out, and named.
+export function paste() {
+  if (!clipboard) return;
+  if (clipboard.pixels) {
+    pasteRegion(clipboard.pixels);
+    return;
+  }
+  const at = selectedCodes()[0];
+  const beyond = [], cannot = [];
+  let pasted = 0;
+  clipboard.glyphs.forEach((state, i) => {
+    const code = at + i, from = clipboard.from + i;
+    if (code >= facts.codeNames.length) beyond.push(from);
+    else if (!canHold(code)) cannot.push([from, code]);
+    else {
+      touch(code);
+      restoreGlyph(code, state);
+      ++pasted;
+    }
+  });
   commit();
+  const out = [...beyond.map((from) => `${codeName(from)}, which would fall beyond 0x7f`),
+    ...cannot.map(([from, code]) => `${codeName(from)}, which would fall on ${codeName(code)}`)];
+  if (out.length > 0)
+    setStatus(`Pasted ${pasted} of ${clipboard.glyphs.length} at ${codeName(at)}; left out ${out.join("; ")}.`, true);
+  else if (clipboard.glyphs.length > 1) setStatus(`Pasted ${pasted} codes at ${codeName(at)}.`);
 }
 
 export const tools = [
-  { id: "copy", label: "Copy", key: "Ctrl+C", keys: "Control+C", run: copyGlyph },
-  { id: "paste", label: "Paste", key: "Ctrl+V", keys: "Control+V", run: pasteGlyph },
+  { id: "copy", label: "Copy", key: "Ctrl+C", keys: "Control+C", run: copy },
+  { id: "paste", label: "Paste", key: "Ctrl+V", keys: "Control+V", run: paste },
   { id: "shift-up", label: "Up", name: "Shift up one pixel", key: "Shift+↑", keys: "Shift+ArrowUp",
     run: tool((r, h) => { r.copyWithin(0, 1, h); r[h - 1] = 0; }) },
   { id: "shift-down", label: "Down", name: "Shift down one pixel", key: "Shift+↓", keys: "Shift+ArrowDown",
@@ -87,26 +125,37 @@ export function buildTools() {
   }
 }
 
-// Enables the buttons that can act on the selected code.
-export function showTools() {
-  const present = font.glyphs.has(selected);
-  const holds = canHold(selected);
-  $("add").disabled = present || !holds;
-  $("remove").disabled = !present;
-  for (const tool of tools) $(tool.id).disabled = tool.id === "paste" ? !clipboard || !holds : !present;
+function enable(id, on) {
+  if ($(id).disabled === on) $(id).disabled = !on;
 }
 
+// Enables the buttons that can act on the range.
+export function showTools() {
+  const codes = selectedCodes();
+  const present = codes.some((code) => font.glyphs.has(code));
+  enable("add", codes.some((code) => !font.glyphs.has(code) && canHold(code)));
+  enable("remove", present);
+  for (const tool of tools)
+    enable(tool.id, tool.id === "paste" ? !!clipboard && (!!clipboard.glyphs || canHold(selected))
+      : tool.id === "copy" ? present || !!selectedRegion() : present);
+}
+
+// Adds a blank glyph at every code of the range that has none and can hold one.
 export function addGlyph() {
-  if (font.glyphs.has(selected) || !canHold(selected)) return;
-  touch(selected);
-  font.glyphs.set(selected, newGlyph());
+  for (const code of selectedCodes()) {
+    if (font.glyphs.has(code) || !canHold(code)) continue;
+    touch(code);
+    font.glyphs.set(code, newGlyph());
+  }
   commit();
 }
 
 export function removeGlyph() {
-  if (!font.glyphs.has(selected)) return;
-  touch(selected);
-  font.glyphs.delete(selected);
+  for (const code of selectedCodes()) {
+    if (!font.glyphs.has(code)) continue;
+    touch(code);
+    font.glyphs.delete(code);
+  }
   commit();
 }
 

@@ -273,7 +273,9 @@ def glyph_tools(driver, tools, scratch):
                 if how == "button":
                     page.click(testid)
                 else:
-                    page.focus("overview")
+                    # In the overview, Shift and an arrow extend the range: the keys go to
+                    # the grid.
+                    page.focus("grid")
                     page.keys(*key) if len(key) == 1 else (
                         ActionChains(driver).key_down(key[0]).send_keys(key[1]).key_up(key[0]).perform())
                 page.table_has(glyph_entry(0x41, rows), f"{testid} by its {how}")
