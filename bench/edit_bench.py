@@ -78,7 +78,7 @@ def tools_and_undo(driver, name):
     """Each tool on the selected glyph, each time undone; a pixel first makes its rows
     differ, so that every tool changes them."""
     driver.find_element(By.CSS_SELECTOR, '[data-testid="pixel-0-3"]').click()
-    driver.execute_script("copyGlyph()")
+    driver.find_element(By.CSS_SELECTOR, '[data-testid="copy"]').click()
     undo = []
     for tool in TOOLS:
         if tool == "paste":
