@@ -151,6 +151,16 @@ export function onChange(listener) {
   listeners.push(listener);
 }
 
+// Calls listener(code) when a stroke changed code's glyph before its step ends, so that
+// the program sees the drawing as it goes.
+const drawingListeners = [];
+export function onDrawing(listener) {
+  drawingListeners.push(listener);
+}
+export function drawing(code) {
+  for (const listener of drawingListeners) listener(code);
+}
+
 // The one place where a change of the font is announced.
 function changed(what) {
   ++changes;

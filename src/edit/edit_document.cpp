@@ -44,18 +44,6 @@ bool isRow(std::string_view line) {
     return !line.empty() && piece.size == line.size() && piece.length == rowLength;
 }
 
-// Whether bytes end inside a line, which bytes written after them would go on: their last
-// piece is one that ends neither with a line feed nor at the reader's limit.
-bool endsInsideLine(std::string_view bytes) {
-    bool inside = false;
-    while (!bytes.empty()) {
-        Piece piece = firstPiece(bytes);
-        inside = !piece.ended;
-        bytes.remove_prefix(piece.size);
-    }
-    return inside;
-}
-
 // The line without its line end, a line feed or a carriage return and a line feed, as the
 // page shows a line of text; a line without a line feed has no end to take off.
 std::string_view withoutEnd(std::string_view bytes) {
@@ -134,6 +122,19 @@ Document parseDocument(std::string_view text) {
     return doc;
 }
 
+namespace {} // namespace
+
+LineCount countLines(std::string_view bytes) {
+    LineCount count;
+    while (!bytes.empty()) {
+        Piece piece = firstPiece(bytes);
+        count.ended += piece.ended;
+        count.inside = !piece.ended;
+        bytes.remove_prefix(piece.size);
+    }
+    return count;
+}
+
 namespace {
 
 // Lines written one after another, each write beginning a line of its own.
@@ -141,15 +142,18 @@ struct Lines {
     std::string text;
     bool inside = false; // text ends inside a line
 
-    // Appends bytes, whole lines but perhaps the last; a line that ended the file without
-    // its end gets one first.
-    void append(std::string_view bytes, const std::string& lineEnd) {
+    // Appends bytes, whole lines but perhaps the last, and inside says whether they end
+    // inside a line; a line that ended the file without its end gets one first.
+    void append(std::string_view bytes, const std::string& lineEnd, bool endsInside) {
         if (bytes.empty())
             return;
         if (inside)
             text += lineEnd;
         text += bytes;
-        inside = endsInsideLine(bytes);
+        inside = endsInside;
+    }
+    void append(std::string_view bytes, const std::string& lineEnd) {
+        append(bytes, lineEnd, countLines(bytes).inside);
     }
 };
 
@@ -159,22 +163,22 @@ class Composer {
   public:
     Composer(const std::string& lineEnd, bool keepAll) : lineEnd_(lineEnd), keepAll_(keepAll) {}
 
-    // Appends bytes when keep is true; counts their lines either way.
-    void write(std::string_view bytes, bool keep) {
+    // Appends bytes, whose lines count counts, when keep is true; counts their lines either
+    // way.
+    void write(std::string_view bytes, bool keep, LineCount count) {
         if (bytes.empty())
             return;
         if (inside_) { // a line end comes first
             ++line_;
             inside_ = false;
         }
-        for (std::string_view rest = bytes; !rest.empty();) {
-            Piece piece = firstPiece(rest);
-            rest.remove_prefix(piece.size);
-            line_ += piece.ended;
-            inside_ = !piece.ended;
-        }
+        line_ += count.ended;
+        inside_ = count.inside;
         if (keep || keepAll_)
-            out_.append(bytes, lineEnd_);
+            out_.append(bytes, lineEnd_, count.inside);
+    }
+    void write(std::string_view bytes, bool keep) {
+        write(bytes, keep, countLines(bytes));
     }
     // The number of the line that the next write begins.
     std::size_t nextLine() const {
@@ -311,19 +315,23 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
         bool drawable = true;
         std::string fresh;
         const std::string* block = &fresh;
+        LineCount count;
         if (cache && cache->kept[g.code] && cache->last[g.code] == last) {
             block = &cache->bytes[g.code];
             drawable = cache->drawable[g.code];
+            count = cache->lines[g.code];
         } else {
             drawable = composeBlock(g, was[g.code], loaded, lineEnd, last, doc.height, fresh);
+            count = countLines(fresh);
         }
         std::size_t first = out.nextLine();
-        out.write(*block, drawable);
+        out.write(*block, drawable, count);
         if (cache && block == &fresh) {
             cache->bytes[g.code] = std::move(fresh);
             cache->kept[g.code] = true;
             cache->last[g.code] = last;
             cache->drawable[g.code] = drawable;
+            cache->lines[g.code] = count;
         }
         if (dropped && !drawable && !keepAll)
             dropped->push_back({"glyph block " + codeName(g.code) + " (" +

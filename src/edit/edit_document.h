@@ -62,6 +62,14 @@ struct Dropped {
     std::string what; // "glyph block 0x42 'B' (lines 20 to 28)", "line 30: 'xyz'"
 };
 
+// The lines of bytes as fonttab's line reader delivers them: how many end (with a line
+// feed or at the reader's limit), and whether the bytes end inside one more.
+struct LineCount {
+    std::size_t ended = 0;
+    bool inside = false;
+};
+LineCount countLines(std::string_view bytes);
+
 // The glyph blocks of a description as a composition last wrote them, for one document
 // against one loaded file, kept so that a composition after a change of some glyphs writes
 // only their blocks anew. A block depends on the height, on the glyph, on the loaded file's
@@ -72,6 +80,7 @@ struct BlockCache {
     bool kept[tableCodes] = {};
     bool last[tableCodes] = {};
     bool drawable[tableCodes] = {};
+    LineCount lines[tableCodes];
     std::string bytes[tableCodes];
 
     void forget(unsigned code) {

@@ -3,7 +3,7 @@
 // the pixels whose look changed since it last drew them.
 import { $ } from "./dom.js";
 import {
-  canHold, codeName, commit, faulty, font, newGlyph, rowFromText, rowPixel, strays, touch,
+  canHold, drawing, codeName, commit, faulty, font, newGlyph, rowFromText, rowPixel, strays, touch,
   withPixel,
 } from "./document.js";
 import { dropRegion, move, nudge, press, release, selectedRegion, stroking } from "./drawing.js";
@@ -158,6 +158,7 @@ export function drawGrid() {
 
 // Shows what a tool changed in the selected glyph before its step ends.
 function showDrawing() {
+  drawing(selected);
   drawGrid();
   drawCell(selected);
   drawPreview();

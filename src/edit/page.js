@@ -12,10 +12,10 @@ import {
   buildOverview, drawCell, markOverview, sizeOverview, onSelect, selectAll, selected, selectFirst, wireOverview,
 } from "./overview.js";
 import {
-  askDrop, buildTexts, drawPreview, scrollTableToSelected, setLoadDiagnostics, setStatus,
-  showBusy, showRendering, showUnsaved, wireDrop,
+  askDrop, buildTexts, drawPreview, scrollTableToSelected, setImportNotes, setLoadDiagnostics,
+  setStatus, showBusy, showRendering, showUnsaved, wireDrop,
 } from "./panels.js";
-import { hasToken, loadFont, render, renderInto, saveFont } from "./server.js";
+import { hasToken, loadFont, renderInto, saveFont } from "./server.js";
 import {
   addGlyph, buildTools, copy, paste, readAgain, removeGlyph, setHeight, showTools, toolRun, tools,
 } from "./tools.js";
@@ -43,7 +43,6 @@ function showChange(what) {
   drawPreview();
   showHistory();
   showUnsaved();
-  render();
 }
 
 function showFont() {
@@ -73,8 +72,8 @@ async function load() {
   setFacts(json);
   $("height").max = json.maxHeight;
   setFont(json.font);
-  if (!json.exists) font.heightLine = String(font.height);
   setLoadDiagnostics(json.diagnostics);
+  setImportNotes(json.imported && json.imported.from, json.imported && json.imported.notes);
   $("path").textContent = path;
   const first = [...font.glyphs.keys()].sort((a, b) => a - b)[0];
   const firstFaulty = [...font.glyphs].filter(([, g]) => faulty(g)).map(([code]) => code).sort((a, b) => a - b)[0];
@@ -82,9 +81,9 @@ async function load() {
   loadGuide();
   selectFirst(firstFaulty !== undefined ? firstFaulty : first !== undefined ? first : selected);
   showFont();
-  showRenderingAndMarks({ table: json.table, diagnostics: "", strays: json.strays });
-  showBusy(false);
-  if (!json.exists) setStatus(`${path} does not exist yet: Save creates it.`);
+  showRenderingAndMarks({ table: json.table, tableCuts: json.tableCuts, diagnostics: "", strays: json.strays });
+  if (json.imported) setStatus(`Imported ${json.imported.from}; ${path} does not exist yet: Save creates it.`);
+  else if (!json.exists) setStatus(`${path} does not exist yet: Save creates it.`);
   else if (!json.accepted)
     setStatus(
       `fonttab does not accept ${path}: every line of it is here. ` +
@@ -110,6 +109,7 @@ async function save(overwrite, drop) {
   if (status === 200) {
     revision = json.revision;
     setLoadDiagnostics("");
+    setImportNotes(null);
     if (changeCount() === at) {
       if (drop) {
         // What was left out goes from the page too, as a step that undo brings back.

@@ -93,58 +93,77 @@ export function buildTexts() {
 // --- The table and the diagnostics, from the program.
 
 let loadDiagnostics = ""; // the diagnostics of the file as loaded, until a save
+let importNotes = ""; // what the import said of the font that a new file starts from
 
 export function setLoadDiagnostics(text) {
   loadDiagnostics = text;
 }
 
-// Shows the table in a block per entry, replacing only the blocks that changed: a block
-// that is off the screen is not laid out, which keeps a table of 32,000 lines quick.
-function showTable(text) {
-  const entries = text.split(/(?<=\n)(?=    \/\* )/);
-  const table = $("table");
-  const blocks = table.children;
-  for (let i = 0; i < entries.length; ++i) {
-    let block = blocks[i];
-    if (!block) {
-      block = document.createElement("span");
-      table.appendChild(block);
-    }
-    if (block.textContent === entries[i]) continue;
-    block.textContent = entries[i];
-    const lines = entries[i].split("\n").length - 1;
-    block.style.containIntrinsicSize = `auto ${lines * 15}px`;
-  }
-  while (blocks.length > entries.length) table.lastChild.remove();
+// The notes of the import of from, which the diagnostics show until a save.
+export function setImportNotes(from, notes) {
+  importNotes = from ? `Imported from ${from}` + (notes ? `:\n${notes}` : ".\n") : "";
 }
 
-// Shows a rendering's table, diagnostics and marks; returns whether the selected glyph's
-// marks changed.
+// The table in blocks: its first lines (with the entry of code 0), a block for each entry
+// from code 1 on, and its closing lines; only the blocks that changed are replaced. A block
+// off the screen is not laid out, which keeps a table of 32,000 lines quick.
+function setBlock(block, text) {
+  if (block.textContent === text) return;
+  block.textContent = text;
+  const lines = text.split("\n").length - 1;
+  block.style.containIntrinsicSize = `auto ${lines * 15}px`;
+}
+
+// The whole table, text, cut into its blocks where cuts say: after its first lines and
+// after each entry.
+function showWholeTable(text, cuts) {
+  const pieces = [text.slice(0, cuts[0])];
+  for (let i = 1; i < cuts.length; ++i) pieces.push(text.slice(cuts[i - 1], cuts[i]));
+  pieces.push(text.slice(cuts[cuts.length - 1]));
+  const table = $("table");
+  const blocks = table.children;
+  pieces.forEach((piece, i) => {
+    if (!blocks[i]) table.appendChild(document.createElement("span"));
+    setBlock(blocks[i], piece);
+  });
+  while (blocks.length > pieces.length) table.lastChild.remove();
+}
+
+// The entries that changed, [code, text] each, in a table of entries for the codes 1 to
+// last.
+function showEntries(entries, last) {
+  const table = $("table");
+  const blocks = table.children;
+  const close = table.lastChild;
+  while (blocks.length - 2 < last) table.insertBefore(document.createElement("span"), close);
+  while (blocks.length - 2 > last) close.previousSibling.remove();
+  for (const [code, text] of entries) setBlock(blocks[code], text);
+}
+
+// Shows a rendering's table, whole or the entries that changed, its diagnostics and its
+// marks; returns whether the selected glyph's marks changed.
 export function showRendering(json) {
-  showTable(json.table);
+  if (json.table !== undefined) showWholeTable(json.table, json.tableCuts);
+  else if (json.entries) showEntries(json.entries, json.last);
   const marked = setStrays(json.strays);
   for (const code of marked) drawCell(code);
   let text = json.diagnostics;
   if (loadDiagnostics)
     text = `${facts.path} as loaded:\n${loadDiagnostics}` + (text ? `\nNow:\n${text}` : "");
-  $("diagnostics").textContent = text;
-  scrollTableToSelected();
+  $("diagnostics").textContent = importNotes + text;
   return marked.has(selected) || strays.has(selected);
 }
 
-// While a rendering is on its way the table is busy, which scripts may wait on.
+// While a request is on its way the table is busy, which scripts may wait on.
 export function showBusy(on) {
   $("table").setAttribute("aria-busy", on ? "true" : "false");
 }
 
 export function scrollTableToSelected() {
   const table = $("table");
-  const entry = `ASCII code 0x${selected.toString(16)} */`;
-  for (const block of table.children)
-    if (block.textContent.includes(entry)) {
-      table.scrollTop = block.offsetTop - table.offsetTop - 30;
-      return;
-    }
+  // Code 0's entry is among the first lines; a code beyond the last entry has none.
+  const block = table.children[selected];
+  if (block && block !== table.lastChild) table.scrollTop = block.offsetTop - table.offsetTop - 30;
 }
 
 // --- The question before a save that would leave something out.
