@@ -16,6 +16,7 @@ import {
   setStatus, showBusy, showRendering, showUnsaved, wireDrop,
 } from "./panels.js";
 import { hasToken, loadFont, renderInto, saveFont } from "./server.js";
+import { wireSource } from "./source.js";
 import {
   addGlyph, buildTools, copy, paste, readAgain, removeGlyph, setHeight, showTools, toolRun, tools,
 } from "./tools.js";
@@ -245,4 +246,5 @@ wireView();
 wireOverview();
 wireGrid();
 wireControls();
+wireSource();
 load();
