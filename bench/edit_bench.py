@@ -26,6 +26,8 @@ from selenium.webdriver.common.by import By  # noqa: E402
 CLICKS, SAVES, TOOL_RUNS, STARTS = 30, 10, 10, 10
 TOOLS = ["shift-up", "shift-down", "shift-left", "shift-right", "flip-horizontal",
          "flip-vertical", "invert", "clear", "paste"]
+# The drawing tools whose click on a pixel changes the glyph (the selection's moves it not).
+DRAW_TOOLS = ["pencil", "line", "rectangle", "filled-rectangle", "fill"]
 
 # Stores in window.latency the time from the next event of type on the element with testid
 # to the first frame after target changed (and, with text, holds text).
@@ -90,8 +92,16 @@ def tools_and_undo(driver, name):
         for _ in range(TOOL_RUNS):
             times += measure(driver, tool, "click", "table", None, 1)
             undo += measure(driver, "undo", "click", "table", None, 1)
-        row(f"{tool} to updated table, {name}", times, "50 ms")
-    row(f"undo to updated table, {name}", undo, "50 ms")
+        row(f"{tool} to updated table, {name}", times, "16 ms")
+    for tool in DRAW_TOOLS:
+        driver.find_element(By.CSS_SELECTOR, f'[data-testid="tool-{tool}"]').click()
+        times = []
+        for _ in range(TOOL_RUNS):
+            times += measure(driver, "pixel-2-2", "pointerdown", "table", None, 1)
+            undo += measure(driver, "undo", "click", "table", None, 1)
+        row(f"{tool} click to updated table, {name}", times, "16 ms")
+    driver.find_element(By.CSS_SELECTOR, '[data-testid="tool-pencil"]').click()
+    row(f"undo to updated table, {name}", undo, "16 ms")
 
 
 def page_bytes(editor):
@@ -166,7 +176,7 @@ def main():
             for name, path in fonts.items():
                 with open_page(driver, program, path) as editor:
                     row(f"click to updated table, {name}",
-                        measure(driver, "pixel-0-0", "pointerdown", "table", None, CLICKS), "50 ms")
+                        measure(driver, "pixel-0-0", "pointerdown", "table", None, CLICKS), "16 ms")
                     if "largest" in name:
                         tools_and_undo(driver, name)
                         row(f"save, {name}",

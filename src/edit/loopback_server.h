@@ -19,7 +19,8 @@ struct MHD_Connection;
 namespace fonttab {
 
 // The largest request body: the page's JSON of any file that the editor loads, so that
-// whatever it loads it can render and save after a change. Each byte of the file takes at
+// whatever it loads the page can send whole (after a change by another page, say) and save;
+// a change that names every glyph is no larger. Each byte of the file takes at
 // most pageJsonBytesPerByte; 1 MiB more holds what stands for no byte of it: the null of a
 // row that a block lacks (125 glyphs of 255 rows take 160 KB of them), the keys of each
 // glyph and text, the names of what a save may leave out (under 300 of 40 quoted bytes),
