@@ -1,12 +1,15 @@
 """Times fonttab-edit in headless Chromium: from a click on a pixel to the updated table on
 the screen, for the sample font and for the largest valid font (125 glyphs of 255 rows);
 for the largest font, each glyph tool and an undo, from the click on its button to the
-updated table; and a save of the largest font, from the click on Save to "Saved" on the
-screen. Each time
-runs from the input event's time stamp to the first frame after the page changed; prints a
+updated table; a save of the largest font, from the click on Save to "Saved" on the
+screen; and the start, from starting fonttab-edit to a usable page ("Loaded"), against a
+static page of the same size (the bytes of the page, its modules and its font) served by
+python3 -m http.server, from its start to the page's load event. Each time of a click runs
+from the input event's time stamp to the first frame after the page changed; prints a
 Markdown table.
 Usage: /usr/bin/python3 bench/edit_bench.py [FONTTAB_EDIT]"""
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -20,9 +23,11 @@ from browser_check import browser  # noqa: E402
 from editor import Editor  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 
-CLICKS, SAVES, TOOL_RUNS = 30, 10, 10
+CLICKS, SAVES, TOOL_RUNS, STARTS = 30, 10, 10, 10
 TOOLS = ["shift-up", "shift-down", "shift-left", "shift-right", "flip-horizontal",
          "flip-vertical", "invert", "clear", "paste"]
+# The drawing tools whose click on a pixel changes the glyph (the selection's moves it not).
+DRAW_TOOLS = ["pencil", "line", "rectangle", "filled-rectangle", "fill"]
 
 # Stores in window.latency the time from the next event of type on the element with testid
 # to the first frame after target changed (and, with text, holds text).
@@ -78,7 +83,7 @@ def tools_and_undo(driver, name):
     """Each tool on the selected glyph, each time undone; a pixel first makes its rows
     differ, so that every tool changes them."""
     driver.find_element(By.CSS_SELECTOR, '[data-testid="pixel-0-3"]').click()
-    driver.execute_script("copyGlyph()")
+    driver.find_element(By.CSS_SELECTOR, '[data-testid="copy"]').click()
     undo = []
     for tool in TOOLS:
         if tool == "paste":
@@ -87,8 +92,70 @@ def tools_and_undo(driver, name):
         for _ in range(TOOL_RUNS):
             times += measure(driver, tool, "click", "table", None, 1)
             undo += measure(driver, "undo", "click", "table", None, 1)
-        row(f"{tool} to updated table, {name}", times, "50 ms")
-    row(f"undo to updated table, {name}", undo, "50 ms")
+        row(f"{tool} to updated table, {name}", times, "16 ms")
+    for tool in DRAW_TOOLS:
+        driver.find_element(By.CSS_SELECTOR, f'[data-testid="tool-{tool}"]').click()
+        times = []
+        for _ in range(TOOL_RUNS):
+            times += measure(driver, "pixel-2-2", "pointerdown", "table", None, 1)
+            undo += measure(driver, "undo", "click", "table", None, 1)
+        row(f"{tool} click to updated table, {name}", times, "16 ms")
+    driver.find_element(By.CSS_SELECTOR, '[data-testid="tool-pencil"]').click()
+    row(f"undo to updated table, {name}", undo, "16 ms")
+
+
+def page_bytes(editor):
+    """The bytes that the page loads before it is usable: the page, its style, its modules
+    and its font."""
+    total = 0
+    for path in ["/", "/page.css", "/page.js"] + [f"/{m}" for m in (
+            "document.js", "dom.js", "drawing.js", "grid.js", "overview.js", "panels.js",
+            "server.js", "source.js", "tools.js", "view.js")] + ["/api/font"]:
+        status, _, body = editor.request("GET", path)
+        total += len(body) if status == 200 else 0
+    return total
+
+
+def wait_ready(driver, condition, what):
+    deadline = time.monotonic() + 20
+    while not driver.execute_script(condition):
+        if time.monotonic() > deadline:
+            sys.exit(f"{what} never became usable")
+        time.sleep(0.002)
+
+
+def start_up(driver, program, path, work):
+    """The start of fonttab-edit to a usable page, against a plain server's static page of
+    the same size, alternating."""
+    with Editor(program, path) as editor:
+        size = page_bytes(editor)
+        editor.stop()
+    static = os.path.join(work, "static")
+    os.makedirs(static, exist_ok=True)
+    with open(os.path.join(static, "index.html"), "w") as f:
+        head = "<!DOCTYPE html><html><head><meta charset=utf-8><title>x</title></head><body><pre>"
+        tail = "</pre></body></html>\n"
+        f.write(head + "x" * max(0, size - len(head) - len(tail)) + tail)
+    edit, plain = [], []
+    for _ in range(STARTS):
+        start = time.monotonic()
+        with Editor(program, path) as editor:
+            driver.get(editor.url)
+            wait_ready(driver, "const s = document.querySelector('[data-testid=\"status\"]');"
+                       "return s && s.textContent.startsWith('Loaded')", "fonttab-edit's page")
+            edit.append((time.monotonic() - start) * 1000)
+            editor.stop()
+        start = time.monotonic()
+        server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+                                   "--directory", static], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+        port = re.search(rb"port (\d+)", server.stdout.readline())[1].decode()
+        driver.get(f"http://127.0.0.1:{port}/")
+        wait_ready(driver, "return document.readyState === 'complete'", "the static page")
+        plain.append((time.monotonic() - start) * 1000)
+        server.terminate()
+        server.wait()
+    return size, edit, plain
 
 
 def main():
@@ -109,12 +176,18 @@ def main():
             for name, path in fonts.items():
                 with open_page(driver, program, path) as editor:
                     row(f"click to updated table, {name}",
-                        measure(driver, "pixel-0-0", "pointerdown", "table", None, CLICKS), "50 ms")
+                        measure(driver, "pixel-0-0", "pointerdown", "table", None, CLICKS), "16 ms")
                     if "largest" in name:
                         tools_and_undo(driver, name)
                         row(f"save, {name}",
                             measure(driver, "save", "click", "status", "Saved", SAVES), "200 ms")
                     editor.stop()
+                size, edit, plain = start_up(driver, program, path, work)
+                row(f"start to a usable page, {name}", edit, "")
+                row(f"a static page of the same size ({size} bytes), python3 -m http.server",
+                    plain, "")
+                print(f"| start-up ratio, {name} | {statistics.median(edit) / statistics.median(plain):.2f} "
+                      f"| at most 1.5 |")
         finally:
             driver.quit()
     finally:

@@ -136,6 +136,17 @@ void markInkedRows(const BitmapFont& font, const GlyphBitmap& g, std::vector<boo
     });
 }
 
+std::vector<std::uint8_t> cellRows(const BitmapFont& font, const GlyphBitmap& g) {
+    std::int64_t height = std::clamp<std::int64_t>(fontHeight(font), 0, maxFontHeight);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(height));
+    forEachSetPixel(font, g, [&](std::int64_t column, std::int64_t row) {
+        if (column >= 0 && column < cellWidth && row >= 0 && row < height)
+            rows[static_cast<std::size_t>(row)] |=
+                static_cast<std::uint8_t>(pixelBit(static_cast<unsigned>(column)));
+    });
+    return rows;
+}
+
 std::vector<InkSpan> findMisfits(const BitmapFont& font) {
     std::vector<InkSpan> misfits;
     for (unsigned code = 0; code < tableCodes; ++code) {

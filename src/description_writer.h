@@ -39,6 +39,10 @@ char* writeInkText(char* out, const InkSpan& span);
 // the cell; inked holds a flag for each of the cell's rows.
 void markInkedRows(const BitmapFont& font, const GlyphBitmap& g, std::vector<bool>& inked);
 
+// The rows of the cell of font that glyph g draws, from the top, as writeDescription writes
+// them, the leftmost pixel in bit 0: the set pixels outside the cell are left out.
+std::vector<std::uint8_t> cellRows(const BitmapFont& font, const GlyphBitmap& g);
+
 // The glyphs that font's describable table codes take that have a set pixel outside the
 // cell, by ascending code.
 std::vector<InkSpan> findMisfits(const BitmapFont& font);

@@ -35,7 +35,10 @@ import_usage = ("usage: fonttab-import [--clip] [--crop] [--size PX] [--codes LI
                 "                      [--gap X,Y] [--invert] [--clip] [--crop] [--codes LIST] [-o FILE]\n"
                 "                      FONT\n")
 sheet_usage = "usage: fonttab-sheet [--scale N] [--text TEXT [--text-only]] [-o FILE] DESCRIPTION\n"
-edit_usage = "usage: fonttab-edit [--port N] FILE\n"
+edit_usage = ("usage: fonttab-edit [--port N]\n"
+              "                    [--from FONT [--size PX] [--codes LIST] [--map CODE=U+XXXX,...] "
+              "[--clip] [--crop]]\n"
+              "                    FILE\n")
 missing = "No such file or directory"
 
 rows = [

@@ -44,18 +44,6 @@ bool isRow(std::string_view line) {
     return !line.empty() && piece.size == line.size() && piece.length == rowLength;
 }
 
-// Whether bytes end inside a line, which bytes written after them would go on: their last
-// piece is one that ends neither with a line feed nor at the reader's limit.
-bool endsInsideLine(std::string_view bytes) {
-    bool inside = false;
-    while (!bytes.empty()) {
-        Piece piece = firstPiece(bytes);
-        inside = !piece.ended;
-        bytes.remove_prefix(piece.size);
-    }
-    return inside;
-}
-
 // The line without its line end, a line feed or a carriage return and a line feed, as the
 // page shows a line of text; a line without a line feed has no end to take off.
 std::string_view withoutEnd(std::string_view bytes) {
@@ -134,6 +122,19 @@ Document parseDocument(std::string_view text) {
     return doc;
 }
 
+namespace {} // namespace
+
+LineCount countLines(std::string_view bytes) {
+    LineCount count;
+    while (!bytes.empty()) {
+        Piece piece = firstPiece(bytes);
+        count.ended += piece.ended;
+        count.inside = !piece.ended;
+        bytes.remove_prefix(piece.size);
+    }
+    return count;
+}
+
 namespace {
 
 // Lines written one after another, each write beginning a line of its own.
@@ -141,15 +142,18 @@ struct Lines {
     std::string text;
     bool inside = false; // text ends inside a line
 
-    // Appends bytes, whole lines but perhaps the last; a line that ended the file without
-    // its end gets one first.
-    void append(std::string_view bytes, const std::string& lineEnd) {
+    // Appends bytes, whole lines but perhaps the last, and inside says whether they end
+    // inside a line; a line that ended the file without its end gets one first.
+    void append(std::string_view bytes, const std::string& lineEnd, bool endsInside) {
         if (bytes.empty())
             return;
         if (inside)
             text += lineEnd;
         text += bytes;
-        inside = endsInsideLine(bytes);
+        inside = endsInside;
+    }
+    void append(std::string_view bytes, const std::string& lineEnd) {
+        append(bytes, lineEnd, countLines(bytes).inside);
     }
 };
 
@@ -159,22 +163,22 @@ class Composer {
   public:
     Composer(const std::string& lineEnd, bool keepAll) : lineEnd_(lineEnd), keepAll_(keepAll) {}
 
-    // Appends bytes when keep is true; counts their lines either way.
-    void write(std::string_view bytes, bool keep) {
+    // Appends bytes, whose lines count counts, when keep is true; counts their lines either
+    // way.
+    void write(std::string_view bytes, bool keep, LineCount count) {
         if (bytes.empty())
             return;
         if (inside_) { // a line end comes first
             ++line_;
             inside_ = false;
         }
-        for (std::string_view rest = bytes; !rest.empty();) {
-            Piece piece = firstPiece(rest);
-            rest.remove_prefix(piece.size);
-            line_ += piece.ended;
-            inside_ = !piece.ended;
-        }
+        line_ += count.ended;
+        inside_ = count.inside;
         if (keep || keepAll_)
-            out_.append(bytes, lineEnd_);
+            out_.append(bytes, lineEnd_, count.inside);
+    }
+    void write(std::string_view bytes, bool keep) {
+        write(bytes, keep, countLines(bytes));
     }
     // The number of the line that the next write begins.
     std::size_t nextLine() const {
@@ -221,10 +225,40 @@ std::string rowBytes(const std::string& lineEnd, const DocumentGlyph* loaded,
     return std::string(text) + lineEnd;
 }
 
+// Writes into text the glyph block of g, whose code's block in the loaded file is
+// loadedGlyph, if any, at height; last when it is the description's last part. Whether each
+// of its rows is one that fonttab reads.
+bool composeBlock(const DocumentGlyph& g, const DocumentGlyph* loadedGlyph, const Document& loaded,
+                  const std::string& lineEnd, bool last, std::uint8_t height, std::string& text) {
+    bool drawable = true;
+    Lines block;
+    block.append(loadedGlyph ? loadedGlyph->charLine
+                             : std::string(1, static_cast<char>(g.code)) + lineEnd,
+                 lineEnd);
+    for (std::size_t r = 0; r < height; ++r) {
+        DocumentRow clear;
+        const DocumentRow& row = r < g.rows.size() ? g.rows[r] : clear;
+        // The last block of a file may end early; its rows beyond stay unwritten while
+        // they stay clear.
+        if (last && loadedGlyph && r >= loadedGlyph->rows.size() &&
+            loadedGlyph->rows.size() < loaded.height &&
+            std::all_of(g.rows.begin() + std::min(r, g.rows.size()), g.rows.end(),
+                        [](const DocumentRow& rest) {
+                            return rest.kind == DocumentRow::drawn && rest.bits == 0;
+                        }))
+            break;
+        std::string bytes = rowBytes(lineEnd, loadedGlyph, row, r);
+        drawable = drawable && isRow(bytes);
+        block.append(bytes, lineEnd);
+    }
+    text = std::move(block.text);
+    return drawable;
+}
+
 } // namespace
 
 std::string composeDocument(const Document& doc, const Document& loaded, bool keepAll,
-                            std::vector<Dropped>* dropped) {
+                            std::vector<Dropped>* dropped, BlockCache* cache) {
     // An empty file that stays empty is written as it was.
     if (doc.heightLine.empty() && doc.glyphs.empty() && doc.texts.empty() && loaded.empty)
         return {};
@@ -270,34 +304,35 @@ std::string composeDocument(const Document& doc, const Document& loaded, bool ke
                                 (last > first ? " and more" : "")});
         }
     };
+    if (cache && cache->height != doc.height) {
+        cache->forgetAll();
+        cache->height = doc.height;
+    }
     for (std::size_t k = 0; k < doc.glyphs.size(); ++k) {
         const DocumentGlyph& g = doc.glyphs[k];
         writeTexts(g.code);
-        const DocumentGlyph* loadedGlyph = was[g.code];
-        bool drawable = true;
-        Lines block;
-        block.append(loadedGlyph ? loadedGlyph->charLine
-                                 : std::string(1, static_cast<char>(g.code)) + lineEnd,
-                     lineEnd);
         bool last = k + 1 == doc.glyphs.size() && t == doc.texts.size();
-        for (std::size_t r = 0; r < doc.height; ++r) {
-            DocumentRow clear;
-            const DocumentRow& row = r < g.rows.size() ? g.rows[r] : clear;
-            // The last block of a file may end early; its rows beyond stay unwritten while
-            // they stay clear.
-            if (last && loadedGlyph && r >= loadedGlyph->rows.size() &&
-                loadedGlyph->rows.size() < loaded.height &&
-                std::all_of(g.rows.begin() + std::min(r, g.rows.size()), g.rows.end(),
-                            [](const DocumentRow& rest) {
-                                return rest.kind == DocumentRow::drawn && rest.bits == 0;
-                            }))
-                break;
-            std::string bytes = rowBytes(lineEnd, loadedGlyph, row, r);
-            drawable = drawable && isRow(bytes);
-            block.append(bytes, lineEnd);
+        bool drawable = true;
+        std::string fresh;
+        const std::string* block = &fresh;
+        LineCount count;
+        if (cache && cache->kept[g.code] && cache->last[g.code] == last) {
+            block = &cache->bytes[g.code];
+            drawable = cache->drawable[g.code];
+            count = cache->lines[g.code];
+        } else {
+            drawable = composeBlock(g, was[g.code], loaded, lineEnd, last, doc.height, fresh);
+            count = countLines(fresh);
         }
         std::size_t first = out.nextLine();
-        out.write(block.text, drawable);
+        out.write(*block, drawable, count);
+        if (cache && block == &fresh) {
+            cache->bytes[g.code] = std::move(fresh);
+            cache->kept[g.code] = true;
+            cache->last[g.code] = last;
+            cache->drawable[g.code] = drawable;
+            cache->lines[g.code] = count;
+        }
         if (dropped && !drawable && !keepAll)
             dropped->push_back({"glyph block " + codeName(g.code) + " (" +
                                 linesName(first, out.nextLine() - 1) + ")"});
@@ -360,9 +395,67 @@ json documentToJson(const Document& doc) {
             {"texts", std::move(texts)}};
 }
 
-bool documentFromJson(const json& font, Document& doc, std::string& reason) {
-    doc = Document{};
-    doc.empty = false;
+bool glyphFromJson(const json& glyph, DocumentGlyph& g, std::string& reason) {
+    auto code = glyph.is_object() ? glyph.find("code") : glyph.end();
+    if (!glyph.is_object() || code == glyph.end() || !smallNumber(*code, tableCodes - 1)) {
+        reason = "a glyph needs a code from 0 to " + std::to_string(tableCodes - 1);
+        return false;
+    }
+    // The description would have no place for such a glyph: refused, not lost.
+    if (!describable(code->get<unsigned>())) {
+        reason = "a description cannot hold a glyph for " + codeHex(code->get<unsigned>());
+        return false;
+    }
+    g = DocumentGlyph{};
+    g.code = code->get<unsigned>();
+    auto rows = glyph.find("rows");
+    if (rows == glyph.end() || !rows->is_array() ||
+        rows->size() > static_cast<std::size_t>(maxFontHeight)) {
+        reason = "glyph " + codeHex(g.code) + " needs a list of at most " +
+                 std::to_string(maxFontHeight) + " rows";
+        return false;
+    }
+    for (const json& value : *rows) {
+        DocumentRow& row = g.rows.emplace_back();
+        if (value.is_null()) {
+            row.kind = DocumentRow::missing;
+        } else if (value.is_string() &&
+                   (row.line = pageBytes(value)).find('\n') == std::string::npos) {
+            row.kind = DocumentRow::text;
+        } else if (smallNumber(value, (1u << rowLength) - 1)) {
+            row.bits = value.get<std::uint8_t>();
+        } else {
+            reason = "a row of glyph " + codeHex(g.code) +
+                     " is neither from 0 to 127 nor a line of text";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool textsFromJson(const json& list, std::vector<DocumentText>& texts, std::string& reason) {
+    texts.clear();
+    if (!list.is_array()) {
+        reason = "the texts need to be a list";
+        return false;
+    }
+    for (const json& t : list) {
+        auto after = t.is_object() ? t.find("after") : t.end();
+        auto lines = t.is_object() ? t.find("text") : t.end();
+        if (!t.is_object() || after == t.end() || !smallNumber(*after, tableCodes - 1) ||
+            lines == t.end() || !lines->is_string()) {
+            reason = "a text needs the code it follows, 0 to 127, and its lines";
+            return false;
+        }
+        texts.push_back({after->get<unsigned>(), pageBytes(*lines), 0});
+    }
+    std::stable_sort(texts.begin(), texts.end(), [](const DocumentText& a, const DocumentText& b) {
+        return a.after < b.after;
+    });
+    return true;
+}
+
+bool heightFromJson(const json& font, Document& doc, std::string& reason) {
     auto height = font.is_object() ? font.find("height") : font.end();
     if (!font.is_object() || height == font.end() || !smallNumber(*height, maxFontHeight)) {
         reason = "the font needs a height from 0 to " + std::to_string(maxFontHeight);
@@ -377,6 +470,14 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
             return false;
         }
     }
+    return true;
+}
+
+bool documentFromJson(const json& font, Document& doc, std::string& reason) {
+    doc = Document{};
+    doc.empty = false;
+    if (!heightFromJson(font, doc, reason))
+        return false;
     auto list = font.find("glyphs");
     if (list == font.end() || !list->is_array()) {
         reason = "the font needs a list of glyphs";
@@ -384,67 +485,19 @@ bool documentFromJson(const json& font, Document& doc, std::string& reason) {
     }
     std::array<bool, tableCodes> seen{};
     for (const json& glyph : *list) {
-        auto code = glyph.is_object() ? glyph.find("code") : glyph.end();
-        if (!glyph.is_object() || code == glyph.end() || !smallNumber(*code, tableCodes - 1)) {
-            reason = "a glyph needs a code from 0 to " + std::to_string(tableCodes - 1);
-            return false;
-        }
-        // The description would have no place for such a glyph: refused, not lost.
-        if (!describable(code->get<unsigned>())) {
-            reason = "a description cannot hold a glyph for " + codeHex(code->get<unsigned>());
-            return false;
-        }
         DocumentGlyph& g = doc.glyphs.emplace_back();
-        g.code = code->get<unsigned>();
+        if (!glyphFromJson(glyph, g, reason))
+            return false;
         if (seen[g.code]) {
             reason = "two glyphs have the code " + codeHex(g.code);
             return false;
         }
         seen[g.code] = true;
-        auto rows = glyph.find("rows");
-        if (rows == glyph.end() || !rows->is_array() ||
-            rows->size() > static_cast<std::size_t>(maxFontHeight)) {
-            reason = "glyph " + codeHex(g.code) + " needs a list of at most " +
-                     std::to_string(maxFontHeight) + " rows";
-            return false;
-        }
-        for (const json& value : *rows) {
-            DocumentRow& row = g.rows.emplace_back();
-            if (value.is_null()) {
-                row.kind = DocumentRow::missing;
-            } else if (value.is_string() &&
-                       (row.line = pageBytes(value)).find('\n') == std::string::npos) {
-                row.kind = DocumentRow::text;
-            } else if (smallNumber(value, (1u << rowLength) - 1)) {
-                row.bits = value.get<std::uint8_t>();
-            } else {
-                reason = "a row of glyph " + codeHex(g.code) +
-                         " is neither from 0 to 127 nor a line of text";
-                return false;
-            }
-        }
     }
     std::sort(doc.glyphs.begin(), doc.glyphs.end(),
               [](const DocumentGlyph& a, const DocumentGlyph& b) { return a.code < b.code; });
-    if (auto texts = font.find("texts"); texts != font.end()) {
-        if (!texts->is_array()) {
-            reason = "the texts need to be a list";
-            return false;
-        }
-        for (const json& t : *texts) {
-            auto after = t.is_object() ? t.find("after") : t.end();
-            auto lines = t.is_object() ? t.find("text") : t.end();
-            if (!t.is_object() || after == t.end() || !smallNumber(*after, tableCodes - 1) ||
-                lines == t.end() || !lines->is_string()) {
-                reason = "a text needs the code it follows, 0 to 127, and its lines";
-                return false;
-            }
-            doc.texts.push_back({after->get<unsigned>(), pageBytes(*lines), 0});
-        }
-        std::stable_sort(
-            doc.texts.begin(), doc.texts.end(),
-            [](const DocumentText& a, const DocumentText& b) { return a.after < b.after; });
-    }
+    if (auto texts = font.find("texts"); texts != font.end())
+        return textsFromJson(*texts, doc.texts, reason);
     return true;
 }
 

@@ -5,7 +5,9 @@
 #ifndef FONTTAB_EDIT_DOCUMENT_H
 #define FONTTAB_EDIT_DOCUMENT_H
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,11 +62,41 @@ struct Dropped {
     std::string what; // "glyph block 0x42 'B' (lines 20 to 28)", "line 30: 'xyz'"
 };
 
+// The lines of bytes as fonttab's line reader delivers them: how many end (with a line
+// feed or at the reader's limit), and whether the bytes end inside one more.
+struct LineCount {
+    std::size_t ended = 0;
+    bool inside = false;
+};
+LineCount countLines(std::string_view bytes);
+
+// The glyph blocks of a description as a composition last wrote them, for one document
+// against one loaded file, kept so that a composition after a change of some glyphs writes
+// only their blocks anew. A block depends on the height, on the glyph, on the loaded file's
+// block of its code and on whether it is the description's last part; the owner forgets the
+// codes of the glyphs that change, and everything when the loaded file does.
+struct BlockCache {
+    std::uint8_t height = 0; // of the blocks kept; another height forgets them all
+    bool kept[tableCodes] = {};
+    bool last[tableCodes] = {};
+    bool drawable[tableCodes] = {};
+    LineCount lines[tableCodes];
+    std::string bytes[tableCodes];
+
+    void forget(unsigned code) {
+        kept[code] = false;
+    }
+    void forgetAll() {
+        std::fill(std::begin(kept), std::end(kept), false);
+    }
+};
+
 // The description of doc; where a line is what loaded holds for the same place, its bytes
 // are loaded's. With keepAll false, the glyph blocks and lines that fonttab cannot read
-// are left out and named in dropped.
+// are left out and named in dropped. With cache, the blocks that it keeps are taken from
+// it, and those written are kept there.
 std::string composeDocument(const Document& doc, const Document& loaded, bool keepAll,
-                            std::vector<Dropped>* dropped);
+                            std::vector<Dropped>* dropped, BlockCache* cache = nullptr);
 
 // The page's JSON of a document: {"height": 0 to 255, "heightLine": text, "heightRest":
 // text, "glyphs": [{"code": 1 to 127, "rows": [0 to 127, or a line's text, or null for no
@@ -82,6 +114,16 @@ nlohmann::json documentToJson(const Document& doc);
 inline constexpr std::size_t pageJsonBytesPerByte = 5;
 // Reads that JSON into doc; false with the reason when it is not of that shape.
 bool documentFromJson(const nlohmann::json& font, Document& doc, std::string& reason);
+// Reads the height and the height line of that JSON (the line is the height's numeral
+// when it gives none) into doc; false with the reason when they are not of that shape.
+bool heightFromJson(const nlohmann::json& font, Document& doc, std::string& reason);
+// Reads one glyph of that JSON, {"code": ..., "rows": [...]}, into g; false with the reason
+// when it is not of that shape or its code is one that no description holds.
+bool glyphFromJson(const nlohmann::json& glyph, DocumentGlyph& g, std::string& reason);
+// Reads the texts of that JSON into texts, in the order of the codes they follow; false
+// with the reason when they are not of that shape.
+bool textsFromJson(const nlohmann::json& list, std::vector<DocumentText>& texts,
+                   std::string& reason);
 
 } // namespace fonttab
 

@@ -13,6 +13,7 @@
 #include "description_writer.h"
 #include "edit_assets.h"
 #include "font_table.h"
+#include "memory_stream.h"
 #include "output_file.h"
 #include "text_helpers.h"
 
@@ -22,47 +23,14 @@ namespace {
 
 using nlohmann::json;
 
-// The streams here are read, or written in memory and flushed before they are read, so a
-// failure to close one loses nothing.
+// The file read is only read, so a failure to close it loses nothing.
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// A memory stream that collects what is written to it, for the converter's output.
-struct Collector {
-    char* data = nullptr;
-    std::size_t size = 0;
-    File file{open_memstream(&data, &size)};
-
-    Collector() = default;
-    Collector(const Collector&) = delete;
-    Collector& operator=(const Collector&) = delete;
-    ~Collector() {
-        file.reset();
-        std::free(data);
-    }
-    // Everything written so far into text; false if the stream failed.
-    bool take(std::string& text) {
-        if (std::fflush(file.get()) != 0)
-            return false;
-        text.assign(data, size);
-        return true;
-    }
-};
-
-// What a rendering reads and where it writes: a context of its own, so that renderings
-// run at once and a failed one leaves the next untouched.
-struct RenderContext {
-    Output output;
-    Input input;
-
-    RenderContext(std::string_view text, std::FILE* table, std::FILE* diagnostics)
-        : output(table, diagnostics), input(text, output) {}
-};
 
 } // namespace
 
 bool renderDescription(std::string_view text, const char* path, Rendering& out, std::FILE* table,
                        std::FILE* diagnostics) {
-    auto context = std::make_unique<RenderContext>(text, table, diagnostics);
+    auto context = std::make_unique<ReadingContext>(text, table, diagnostics);
     TableWriter writer{context->output, path};
     out.glyphs = DescriptionGlyphs{};
     // One reading fills both, as the two would be filled by two readings of the same bytes.
@@ -72,10 +40,10 @@ bool renderDescription(std::string_view text, const char* path, Rendering& out, 
 }
 
 bool renderDescription(std::string_view text, const char* path, Rendering& out) {
-    Collector table, diagnostics;
-    if (!table.file || !diagnostics.file)
+    MemoryStream table, diagnostics;
+    if (!table.file() || !diagnostics.file())
         return false;
-    bool written = renderDescription(text, path, out, table.file.get(), diagnostics.file.get());
+    bool written = renderDescription(text, path, out, table.file(), diagnostics.file());
     // take sets errno when it fails; a failed write left it set already.
     return written && table.take(out.table) && diagnostics.take(out.diagnostics);
 }
@@ -131,7 +99,8 @@ bool loadSession(EditSession& session, Failure& failure) {
     if (session.revision == 0 || file.exists != session.exists || file.bytes != session.bytes) {
         session.exists = file.exists;
         session.bytes = std::move(file.bytes);
-        session.loaded = parseDocument(session.bytes);
+        // A new file that --from starts is the imported font until it is saved.
+        session.loaded = parseDocument(session.exists ? session.bytes : session.imported);
         ++session.revision;
     }
     return true;
@@ -176,27 +145,44 @@ void sendError(EditReply& reply, int status, const std::string& message) {
     sendJson(reply, status, {{"error", message}});
 }
 
-// The table and the diagnostics of a rendering, which the page shows beside its drawing,
+// What fonttab says of the font the page draws, which the page shows beside its drawing,
 // and the rows read with a character that is no pixel, which it marks: [code, row, column].
-json renderingJson(const Rendering& r) {
+json readingJson(const EntryReading& r, std::uint64_t edits) {
     json strays = json::array();
-    for (const StrayPixel& s : r.glyphs.strays)
+    for (const StrayPixel& s : r.record.strays)
         strays.push_back({s.code, s.row, s.column});
-    return {{"table", r.table},
-            {"diagnostics", r.diagnostics},
+    return {{"diagnostics", r.diagnostics},
             {"accepted", r.accepted},
-            {"strays", std::move(strays)}};
+            {"strays", std::move(strays)},
+            {"edits", edits}};
 }
 
-// The font of a request's body {"font": ...}; false after answering a malformed one.
-bool requestFont(std::string_view text, EditReply& reply, json& body, Document& doc) {
-    body = json::parse(text, nullptr, false);
-    std::string reason = "the body is no JSON object";
-    if (!body.is_discarded() && body.is_object() && body.contains("font") &&
-        documentFromJson(body["font"], doc, reason))
-        return true;
-    sendError(reply, 400, reason);
-    return false;
+// Adds the whole table of record to body: its text, and where its head and each entry end
+// in it, by which the page keeps it in pieces. False, with errno set, when writing fails.
+bool addWholeTable(json& body, const TableRecord& record, const std::string& path) {
+    TableText table;
+    if (!writeTable(record, path.c_str(), table))
+        return false;
+    std::string text = table.head;
+    json cuts = json::array({text.size()});
+    for (const std::string& entry : table.entries) {
+        text += entry;
+        cuts.push_back(text.size());
+    }
+    text += table.close;
+    body["table"] = std::move(text);
+    body["tableCuts"] = std::move(cuts);
+    return true;
+}
+
+// The answer of the font the page draws, as fonttab reads it now, with the whole table.
+void sendWorking(EditSession& session, EditReply& reply, json body = json::object(),
+                 int status = 200) {
+    const WorkingFont& w = session.working;
+    body.update(readingJson(w.reading(), w.edits()));
+    if (!addWholeTable(body, w.reading().record, session.path))
+        return sendError(reply, 500, std::strerror(errno));
+    sendJson(reply, status, body);
 }
 
 // The answer to a failure about the session's file.
@@ -204,15 +190,72 @@ void sendFailure(EditReply& reply, int status, const EditSession& session, const
     sendError(reply, status, session.path + ": " + reasonOf(failure));
 }
 
+// The request's body as a JSON object; false after answering a malformed one.
+bool requestBody(std::string_view text, EditReply& reply, json& body) {
+    body = json::parse(text, nullptr, false);
+    if (!body.is_discarded() && body.is_object())
+        return true;
+    sendError(reply, 400, "the body is no JSON object");
+    return false;
+}
+
+// The font of a request's body {"font": ...}, which the page draws from now on; false
+// after answering a malformed one, or a failure.
+bool takeFont(EditSession& session, const json& body, EditReply& reply) {
+    Document doc;
+    std::string reason;
+    if (!documentFromJson(body["font"], doc, reason)) {
+        sendError(reply, 400, reason);
+        return false;
+    }
+    if (!session.working.open(std::move(doc), session.loaded, session.path.c_str())) {
+        sendError(reply, 500, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// Whether the request's changes rest on the version of the font that the program has; when
+// not, the answer says so, and the page sends its whole font.
+bool sameEdits(const EditSession& session, const json& body, EditReply& reply) {
+    auto edits = body.find("edits");
+    if (edits != body.end() && edits->is_number_unsigned() &&
+        edits->get<std::uint64_t>() == session.working.edits())
+        return true;
+    sendJson(reply, 409,
+             {{"error", "the program's font is not the one these changes were made to"},
+              {"stale", true},
+              {"edits", session.working.edits()}});
+    return false;
+}
+
+// The request's font, given whole, or the one the program has, given the version that the
+// changes rest on; false after answering.
+bool requestFont(EditSession& session, std::string_view text, EditReply& reply, json& body) {
+    if (!requestBody(text, reply, body))
+        return false;
+    return body.contains("font") ? takeFont(session, body, reply) : sameEdits(session, body, reply);
+}
+
 void getFont(EditSession& session, EditReply& reply) {
     Failure failure;
     if (!loadSession(session, failure))
         return sendFailure(reply, 500, session, failure);
-    // A new font has the default height, and no glyphs yet.
-    std::string description = session.exists ? session.bytes : std::to_string(defaultHeight) + "\n";
-    auto rendering = std::make_unique<Rendering>();
-    if (!renderDescription(description, session.path.c_str(), *rendering))
-        return sendError(reply, 500, std::strerror(errno));
+    // The page draws the file as loaded: opened anew unless it is that still, so that a
+    // load that changes nothing answers the same.
+    WorkingFont& w = session.working;
+    if (w.edits() != session.loadedEdits || session.loadedRevision != session.revision) {
+        // A new font has the default height, and no glyphs yet.
+        Document doc = session.loaded;
+        if (!session.exists && doc.empty) {
+            doc.empty = false;
+            doc.heightLine = std::to_string(doc.height);
+        }
+        if (!w.open(std::move(doc), session.loaded, session.path.c_str()))
+            return sendError(reply, 500, std::strerror(errno));
+        session.loadedEdits = w.edits();
+        session.loadedRevision = session.revision;
+    }
     // The page names codes, and knows which a description holds, as the program does.
     json describable = json::array(), names = json::array();
     for (unsigned code = 0; code < tableCodes; ++code) {
@@ -220,49 +263,71 @@ void getFont(EditSession& session, EditReply& reply) {
             describable.push_back(code);
         names.push_back(codeName(code));
     }
-    json body = renderingJson(*rendering);
-    body["font"] = documentToJson(session.loaded);
-    body["path"] = session.path;
-    body["exists"] = session.exists;
-    body["revision"] = session.revision;
-    body["describable"] = std::move(describable);
-    body["codeNames"] = std::move(names);
-    body["maxHeight"] = maxFontHeight;
-    sendJson(reply, 200, body);
+    json body = {{"font", documentToJson(session.working.document())},
+                 {"path", session.path},
+                 {"exists", session.exists},
+                 {"revision", session.revision},
+                 {"describable", std::move(describable)},
+                 {"codeNames", std::move(names)},
+                 {"maxHeight", maxFontHeight}};
+    if (!session.exists && !session.imported.empty())
+        body["imported"] = {{"from", session.importedFrom}, {"notes", session.importNotes}};
+    sendWorking(session, reply, std::move(body));
 }
 
-// The description of the request's font, keeping the lines of the file as loaded, and what
-// fonttab makes of it; false when the answer, an error, has been given.
-bool renderRequest(EditSession& session, std::string_view text, EditReply& reply, json& body,
-                   Document& doc, Rendering& rendering, std::string& description) {
-    if (!requestFont(text, reply, body, doc))
-        return false;
-    description = composeDocument(doc, session.loaded, true, nullptr);
-    if (renderDescription(description, session.path.c_str(), rendering))
-        return true;
-    sendError(reply, 500, std::strerror(errno));
-    return false;
-}
-
+// The whole font from the page, which the program draws from now on: after a load that the
+// page's changes do not rest on.
 void postRender(EditSession& session, std::string_view text, EditReply& reply) {
     json body;
-    Document doc;
-    auto rendering = std::make_unique<Rendering>();
-    std::string description;
-    if (renderRequest(session, text, reply, body, doc, *rendering, description))
-        sendJson(reply, 200, renderingJson(*rendering));
+    if (requestBody(text, reply, body) && takeFont(session, body, reply))
+        sendWorking(session, reply);
 }
 
-// Reads the request's font again as the file it would make, which places lines that
-// became glyph blocks, after a change of the height say, in their blocks.
+// A change from the page: its glyphs, height or texts. The answer has the entries of the
+// table that changed, each as fonttab writes it, the number of entries, and what fonttab
+// says of the whole file; or the whole table when its first lines changed too.
+void postChange(EditSession& session, std::string_view text, EditReply& reply) {
+    json body;
+    if (!requestBody(text, reply, body) || !sameEdits(session, body, reply))
+        return;
+    FontChange change;
+    std::string reason;
+    if (!changeFromJson(body, change, reason))
+        return sendError(reply, 400, reason);
+    std::vector<unsigned> codes;
+    bool whole = false;
+    WorkingFont& w = session.working;
+    if (!w.apply(change, session.loaded, session.path.c_str(), codes, whole))
+        return sendError(reply, 500, std::strerror(errno));
+    if (whole)
+        return sendWorking(session, reply);
+    TableText table;
+    if (!writeEntries(w.reading().record, session.path.c_str(), codes, table))
+        return sendError(reply, 500, std::strerror(errno));
+    json answer = readingJson(w.reading(), w.edits());
+    json entries = json::array();
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        entries.push_back({codes[i], std::move(table.entries[i])});
+    answer["entries"] = std::move(entries);
+    answer["last"] = w.reading().record.last;
+    sendJson(reply, 200, answer);
+}
+
+// Reads the font again as the file it would make, at the height that the request gives,
+// which places lines that became glyph blocks, after a change of the height say, in their
+// blocks; the program draws that from now on.
 void postRead(EditSession& session, std::string_view text, EditReply& reply) {
     json body;
-    Document doc;
-    if (!requestFont(text, reply, body, doc))
+    if (!requestFont(session, text, reply, body))
         return;
-    sendJson(reply, 200,
-             {{"font", documentToJson(
-                           parseDocument(composeDocument(doc, session.loaded, true, nullptr)))}});
+    Document doc = session.working.document();
+    std::string reason;
+    if (body.contains("height") && !heightFromJson(body, doc, reason))
+        return sendError(reply, 400, reason);
+    Document again = parseDocument(composeDocument(doc, session.loaded, true, nullptr));
+    if (!session.working.open(std::move(again), session.loaded, session.path.c_str()))
+        return sendError(reply, 500, std::strerror(errno));
+    sendWorking(session, reply, {{"font", documentToJson(session.working.document())}});
 }
 
 // Whether the request confirms that exactly what dropped names may go.
@@ -281,30 +346,28 @@ bool confirmsDrop(const json& body, const std::vector<Dropped>& dropped) {
 // can read of it only when the request names everything that this leaves out.
 void postSave(EditSession& session, std::string_view text, EditReply& reply) {
     json body;
-    Document doc;
-    auto rendering = std::make_unique<Rendering>();
-    std::string description;
-    if (!renderRequest(session, text, reply, body, doc, *rendering, description))
+    if (!requestFont(session, text, reply, body))
         return;
-    if (!rendering->accepted) {
+    WorkingFont& w = session.working;
+    std::string description = w.description();
+    bool dropping = !w.reading().accepted;
+    if (dropping) {
         std::vector<Dropped> dropped;
-        std::string kept = composeDocument(doc, session.loaded, false, &dropped);
-        auto keptRendering = std::make_unique<Rendering>();
-        if (!renderDescription(kept, session.path.c_str(), *keptRendering))
+        std::string kept = composeDocument(w.document(), session.loaded, false, &dropped);
+        auto keptReading = std::make_unique<EntryReading>();
+        if (!readEntries(kept, session.path.c_str(), *keptReading))
             return sendError(reply, 500, std::strerror(errno));
-        if (!keptRendering->accepted || !confirmsDrop(body, dropped)) {
-            json answer = renderingJson(*rendering);
-            answer["error"] = "fonttab does not accept this font, so it was not saved";
-            if (keptRendering->accepted) {
+        if (!keptReading->accepted || !confirmsDrop(body, dropped)) {
+            json answer = {{"error", "fonttab does not accept this font, so it was not saved"}};
+            if (keptReading->accepted) {
                 json names = json::array();
                 for (const Dropped& d : dropped)
                     names.push_back(d.what);
                 answer["drops"] = std::move(names);
             }
-            return sendJson(reply, 422, answer);
+            return sendWorking(session, reply, std::move(answer), 422);
         }
         description = std::move(kept);
-        rendering = std::move(keptRendering);
     }
 
     auto revision = body.find("revision");
@@ -312,6 +375,7 @@ void postSave(EditSession& session, std::string_view text, EditReply& reply) {
                         revision->get<std::uint64_t>() == session.revision;
     auto overwrite = body.find("overwrite");
     bool force = overwrite != body.end() && overwrite->is_boolean() && overwrite->get<bool>();
+    body = json(); // a font given whole is the program's now: its memory goes before the save
     const std::string changed = session.path + " has changed since this page loaded or saved it";
     if (!force && !sameRevision)
         return sendError(reply, 409, changed);
@@ -331,10 +395,35 @@ void postSave(EditSession& session, std::string_view text, EditReply& reply) {
     session.bytes = description;
     session.loaded = parseDocument(session.bytes);
     ++session.revision;
-    json answer = renderingJson(*rendering);
-    answer["revision"] = session.revision;
-    answer["font"] = documentToJson(session.loaded);
-    sendJson(reply, 200, answer);
+    // The lines that a save keeps are the file's now; what it left out goes from the page.
+    if (!(dropping ? w.open(session.loaded, session.loaded, session.path.c_str())
+                   : w.reopen(session.loaded, session.path.c_str())))
+        return sendError(reply, 500, std::strerror(errno));
+    sendWorking(session, reply,
+                {{"revision", session.revision}, {"font", documentToJson(session.loaded)}});
+}
+
+// The panel that takes glyphs from another font: its routes, each answering from the
+// request's JSON.
+using PanelRoute = int (FontPanel::*)(const json& body, json& answer);
+const std::pair<std::string_view, PanelRoute> panelRoutes[] = {
+    {"/api/source", &FontPanel::open},
+    {"/api/glyphs", &FontPanel::glyphs},
+    {"/api/take", &FontPanel::take},
+};
+
+void panelAnswer(EditSession& session, PanelRoute route, std::string_view text, EditReply& reply) {
+    json body, answer;
+    if (!requestBody(text, reply, body))
+        return;
+    int status = (session.panel.*route)(body, answer);
+    sendJson(reply, status, answer);
+}
+
+void panelAnswer(EditSession& session, int (FontPanel::*route)(json& answer), EditReply& reply) {
+    json answer;
+    int status = (session.panel.*route)(answer);
+    sendJson(reply, status, answer);
 }
 
 const char* contentType(std::string_view name) {
@@ -366,6 +455,13 @@ void answerRequest(EditSession& session, const EditRequest& given, EditReply& re
         return postRead(session, request.body, reply);
     if (request.method == "POST" && request.path == "/api/render")
         return postRender(session, request.body, reply);
+    if (request.method == "POST" && request.path == "/api/change")
+        return postChange(session, request.body, reply);
+    if (request.method == "GET" && request.path == "/api/fonts")
+        return panelAnswer(session, &FontPanel::listFonts, reply);
+    for (const auto& [path, route] : panelRoutes)
+        if (request.method == "POST" && request.path == path)
+            return panelAnswer(session, route, request.body, reply);
     if (request.method == "POST" && request.path == "/api/save")
         return postSave(session, request.body, reply);
     for (std::size_t i = 0; request.method == "GET" && i < pageAssetCount; ++i) {

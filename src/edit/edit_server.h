@@ -14,8 +14,10 @@
 
 #include "edit_document.h"
 #include "failure.h"
+#include "font_panel.h"
 #include "font_table.h"
 #include "output_file.h"
+#include "working_font.h"
 
 namespace fonttab {
 
@@ -48,6 +50,16 @@ struct EditSession {
     std::string bytes;
     std::uint64_t revision = 0; // counts the versions of the file this session has seen
     Document loaded;            // bytes as the page gets them, whose lines a save keeps
+    // With --from: the description that the page opens while the file does not exist, the
+    // font's name and what the import said of it, which the page shows.
+    std::string imported;
+    std::string importedFrom;
+    std::string importNotes;
+    WorkingFont working; // the font as the page draws it
+    FontPanel panel;     // and the font that it takes glyphs from
+    // The version of working that is the file as loaded at revision loadedRevision.
+    std::uint64_t loadedEdits = 0;
+    std::uint64_t loadedRevision = 0;
 };
 
 // The most that the file may hold: far above the largest valid description (125 glyphs of

@@ -101,7 +101,8 @@ const char* const defaultHeaders[][2] = {
 // What a request has brought of its body, once its headers have passed the checks.
 struct LoopbackServer::Pending {
     std::string body;
-    bool tooLarge = false; // what came beyond the cap is dropped, and the answer is 413
+    bool tooLarge = false;    // what came beyond the cap is dropped, and the answer is 413
+    bool outOfMemory = false; // no room for the body: dropped too, and the answer is 500
     bool answered = false;
 };
 
@@ -146,15 +147,16 @@ struct LoopbackServer::Callbacks {
             return MHD_YES;
         }
         if (*size != 0) {
-            if (!pending->tooLarge && *size <= maxRequestBody - pending->body.size()) {
-                pending->body.append(data, *size);
-            } else {
-                pending->tooLarge = true;
-                std::string().swap(pending->body);
-            }
+            takeBody(*pending, data, *size);
             *size = 0;
             return MHD_YES;
         }
+        // The library takes an answer only once the body is in: a failure to hold it is
+        // answered here.
+        if (pending->outOfMemory)
+            return server.sendFailure(connection, request, size, "{\"error\":\"out of memory\"}")
+                       ? MHD_YES
+                       : MHD_NO;
         EditReply reply;
         if (pending->tooLarge) {
             refusal(reply, 413, bodyTooLarge(maxRequestBody).c_str());
@@ -163,8 +165,34 @@ struct LoopbackServer::Callbacks {
         }
         std::string_view authority;
         answerRequest(server.session_, {method, targetPath(url, authority), pending->body}, reply);
-        pending->answered = true; // not before: a failure of the answer still answers 500
-        return server.send(connection, reply, false) ? MHD_YES : MHD_NO;
+        std::string().swap(pending->body); // its memory goes before the answer's is taken
+        // Not answered before: a failure of the answer, or no memory to send it, answers 500.
+        if (server.send(connection, reply, false)) {
+            pending->answered = true;
+            return MHD_YES;
+        }
+        reply = EditReply{};
+        return server.sendFailure(connection, request, size, "{\"error\":\"out of memory\"}")
+                   ? MHD_YES
+                   : MHD_NO;
+    }
+
+    // Adds a piece of a request's body to what pending holds, or drops all of it beyond the
+    // cap or when there is no memory for it.
+    static void takeBody(Pending& pending, const char* data, std::size_t size) noexcept {
+        if (pending.tooLarge || pending.outOfMemory)
+            return;
+        if (size > maxRequestBody - pending.body.size()) {
+            pending.tooLarge = true;
+        } else {
+            try {
+                pending.body.append(data, size);
+                return;
+            } catch (const std::bad_alloc&) {
+                pending.outOfMemory = true;
+            }
+        }
+        std::string().swap(pending.body);
     }
 
     static void notifyConnection(void* self, MHD_Connection* connection, void**,
@@ -428,11 +456,19 @@ bool LoopbackServer::refuse(MHD_Connection* connection, const char* url, const c
 }
 
 // Queues reply on connection, to close it after the answer when close is set.
-bool LoopbackServer::send(MHD_Connection* connection, const EditReply& reply, bool close) {
-    MHD_Response* response = MHD_create_response_from_buffer(
-        reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
-    if (response == nullptr)
+bool LoopbackServer::send(MHD_Connection* connection, EditReply& reply, bool close) {
+    // The library sends the body from where it is, which it frees: no copy of a large answer.
+    auto* body = new (std::nothrow) std::string(std::move(reply.body));
+    if (body == nullptr)
         return false;
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        body->size(), body->data(), [](void* text) { delete static_cast<std::string*>(text); },
+        body);
+    if (response == nullptr) {
+        reply.body = std::move(*body);
+        delete body;
+        return false;
+    }
     bool added = MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.type);
     for (const auto& [name, value] : defaultHeaders)
         added = added && MHD_add_response_header(response, name, value);

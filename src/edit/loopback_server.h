@@ -19,7 +19,8 @@ struct MHD_Connection;
 namespace fonttab {
 
 // The largest request body: the page's JSON of any file that the editor loads, so that
-// whatever it loads it can render and save after a change. Each byte of the file takes at
+// whatever it loads the page can send whole (after a change by another page, say) and save;
+// a change that names every glyph is no larger. Each byte of the file takes at
 // most pageJsonBytesPerByte; 1 MiB more holds what stands for no byte of it: the null of a
 // row that a block lacks (125 glyphs of 255 rows take 160 KB of them), the keys of each
 // glyph and text, the names of what a save may leave out (under 300 of 40 quoted bytes),
@@ -83,7 +84,7 @@ class LoopbackServer {
     void drop(int fd);
     bool refuse(MHD_Connection* connection, const char* url, const char* method,
                 EditReply& reply) const;
-    bool send(MHD_Connection* connection, const EditReply& reply, bool close);
+    bool send(MHD_Connection* connection, EditReply& reply, bool close);
     bool sendFailure(MHD_Connection* connection, void** request, std::size_t* size,
                      const char* json) noexcept;
     void cut(Client& client);

@@ -17,6 +17,20 @@
 
 namespace fonttab {
 
+std::string misfitText(const InkSpan& misfit, std::optional<char32_t> codePoint,
+                       std::int64_t height, bool clip) {
+    std::string text = "glyph " + codeName(misfit.code);
+    if (codePoint) {
+        text += " (";
+        appendCodePointName(text, *codePoint);
+        text += ')';
+    }
+    text += clip ? " clipped to " : " does not fit ";
+    text += "the " + std::to_string(cellWidth) + " by " + std::to_string(height) + " cell: ";
+    appendInkText(text, misfit);
+    return text;
+}
+
 ImportResult importFont(InputBytes bytes, const ImportOptions& options) {
     const GlyphMap& map = options.map;
     const bool clip = options.clip;
@@ -41,22 +55,9 @@ ImportResult importFont(InputBytes bytes, const ImportOptions& options) {
     if (std::optional<std::string> columns = options.crop ? cropColumns(font) : std::nullopt)
         result.diagnostics.push_back(aboutFile(*columns));
     std::int64_t height = std::int64_t{font.ascent} + font.descent;
-    std::string cell =
-        "the " + std::to_string(cellWidth) + " by " + std::to_string(height) + " cell";
     std::vector<Diagnostic> misfits;
-    for (const InkSpan& m : findMisfits(font)) {
-        std::string text = "glyph " + codeName(m.code);
-        if (map[m.code]) {
-            text += " (";
-            appendCodePointName(text, *map[m.code]);
-            text += ')';
-        }
-        text += clip ? " clipped to " : " does not fit ";
-        text += cell;
-        text += ": ";
-        appendInkText(text, m);
-        misfits.push_back(aboutFile(std::move(text)));
-    }
+    for (const InkSpan& m : findMisfits(font))
+        misfits.push_back(aboutFile(misfitText(m, map[m.code], height, clip)));
     if (!misfits.empty() && !clip) {
         result.diagnostics.insert(result.diagnostics.end(), misfits.begin(), misfits.end());
         result.diagnostics.push_back(aboutFile(

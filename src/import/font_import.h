@@ -3,10 +3,13 @@
 #ifndef FONTTAB_FONT_IMPORT_H
 #define FONTTAB_FONT_IMPORT_H
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "glyph_bitmap.h"
 #include "import_options.h"
 #include "whole_input.h"
 
@@ -17,6 +20,13 @@ namespace fonttab {
 // rule. A glyph with set pixels outside the cell fails the import, or with clip loses those
 // pixels, with a note.
 ImportResult importFont(InputBytes bytes, const ImportOptions& options);
+
+// What the import says of the glyph of a table code whose ink, spanning misfit, lies
+// outside the cell of height rows; codePoint is the one that a map placed there, if any:
+// "glyph 0x41 'A' (U+0041) does not fit the 7 by 8 cell: ink in columns 0 to 7, rows 2 to 9",
+// or with clip "... clipped to the 7 by 8 cell: ...".
+std::string misfitText(const InkSpan& misfit, std::optional<char32_t> codePoint,
+                       std::int64_t height, bool clip);
 
 // Reads the font in bytes as importFont does, for a listing of its glyphs as listGlyphs
 // makes it, which writeImportResult writes.

@@ -15,6 +15,7 @@
 #include "command_line.h"
 #include "font_import.h"
 #include "glyph_map.h"
+#include "import_rows.h"
 #include "import_text.h"
 #include "output_file.h"
 #include "provenance.h"
@@ -166,44 +167,11 @@ fonttab::Grammar grammar(Arguments& arguments) {
         FONTTAB_VERSION,
         "font",
         {
-            fonttab::flagOption("clip",
-                                "drop the pixels outside the seven columns and the font's rows, "
-                                "and\nname the glyphs that lost some, instead of failing",
-                                options.clip),
-            fonttab::flagOption("crop",
-                                "drop the rows at the top and the bottom, and the columns at the\n"
-                                "left, that no glyph has ink in",
-                                options.crop),
-            // The heights that a description holds.
-            fonttab::decimalOption(
-                "size", "PX",
-                "take the font at PX pixels per em, 1 to 255: an outline font needs\n"
-                "it, a bitmap font of several sizes picks its strike of PX",
-                options.pixelSize, 1, 255, "size", "give pixels per em, %d to %d"),
-            {"codes", 0, "LIST",
-             "give only the codes of LIST (0x20-0x7e,0x01 or A-Z) the font's own\n"
-             "glyphs; the codes of a map are taken all the same",
-             [&options](const char* value, const char* program) {
-                 fonttab::Failure error;
-                 if (!options.codes)
-                     options.codes.emplace();
-                 if (!fonttab::parseCodeList(value, *options.codes, error)) {
-                     fonttab::complain(program, "--codes: %s", fonttab::reasonOf(error).c_str());
-                     return Parsed::error;
-                 }
-                 return Parsed::more;
-             }},
-            {"map", 0, "CODE=U+XXXX,...",
-             "place the font's glyph of code point U+XXXX at CODE (0x01 to 0x7f)",
-             [&arguments](const char* value, const char* program) {
-                 fonttab::Failure error;
-                 if (!fonttab::parseMapPairs(value, arguments.options.map, error)) {
-                     fonttab::complain(program, "--map: %s", fonttab::reasonOf(error).c_str());
-                     return Parsed::error;
-                 }
-                 arguments.mapped = true;
-                 return Parsed::more;
-             }},
+            fonttab::clipRow(options),
+            fonttab::cropRow(options),
+            fonttab::sizeRow(options),
+            fonttab::codesRow(options),
+            fonttab::mapRow(arguments.options, arguments.mapped),
             {"map-file", 0, "FILE",
              "place the glyphs that FILE's CODE=U+XXXX lines name (# comments)",
              [&arguments](const char* value, const char*) {

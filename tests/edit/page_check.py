@@ -45,7 +45,7 @@ class Page(browser_check.Page):
 
     def settled(self):
         """Waits until no rendering is on its way, and returns the table."""
-        self.wait(lambda: self.driver.execute_script("return !rendering && !renderAgain"),
+        self.wait(lambda: self.find("table").get_attribute("aria-busy") == "false",
                   "the rendering to settle")
         return self.text("table")
 
@@ -273,7 +273,9 @@ def glyph_tools(driver, tools, scratch):
                 if how == "button":
                     page.click(testid)
                 else:
-                    page.focus("overview")
+                    # In the overview, Shift and an arrow extend the range: the keys go to
+                    # the grid.
+                    page.focus("grid")
                     page.keys(*key) if len(key) == 1 else (
                         ActionChains(driver).key_down(key[0]).send_keys(key[1]).key_up(key[0]).perform())
                 page.table_has(glyph_entry(0x41, rows), f"{testid} by its {how}")
@@ -377,8 +379,8 @@ def layout(driver, tools, scratch):
             const wrong = [], root = document.documentElement;
             const box = (id) => document.querySelector(`[data-testid="${id}"]`).getBoundingClientRect();
             for (let h = 1; h <= 255; ++h) {
-              document.getElementById("height").value = h;
-              setHeight();
+              document.querySelector('[data-testid="height"]').value = h;
+              document.querySelector('[data-testid="set-height"]').click();
               const pixel = box("pixel-0-0"), cell = box("cell-41");
               const aspect = cell.width / cell.height / (7 / h);
               if (root.scrollWidth > root.clientWidth || pixel.width !== pixel.height ||
