@@ -168,6 +168,13 @@ export function dropRegion() {
   lifted = null;
 }
 
+// After a change of the selected glyph: a selection whose pixels were moved goes when the
+// glyph is no longer as they left it (an undo, another tool).
+export function keepRegion() {
+  const glyph = font.glyphs.get(selected);
+  if (lifted && lifted.result && !(glyph && liftedFrom(glyph.rows))) dropRegion();
+}
+
 const inRegion = (p) => region && p.row >= region.top && p.row < region.top + region.height &&
   p.column >= region.left && p.column < region.left + region.width;
 

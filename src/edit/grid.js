@@ -160,7 +160,7 @@ export function drawGrid() {
 function showDrawing() {
   drawGrid();
   drawCell(selected);
-  drawPreview();
+  drawPreview(new Set([selected]));
 }
 
 // The pixel under the pointer, by the grid's geometry: rows and columns of the pixel's size

@@ -37,10 +37,27 @@ function previewCodes(text) {
   return codes;
 }
 
-export function drawPreview() {
+let previewShown = { text: null, height: -1 }; // what the preview's canvas holds
+
+// Draws the preview; given the codes that changed, only their places in it, when the text
+// and the height are those already drawn.
+export function drawPreview(changed) {
   const canvas = $("preview");
-  const codes = previewCodes($("preview-text").value);
+  const text = $("preview-text").value;
+  const codes = previewCodes(text);
   const height = Math.max(font.height, 1);
+  const context = canvas.getContext("2d");
+  if (changed && previewShown.text === text && previewShown.height === font.height) {
+    let image = null;
+    codes.forEach((code, i) => {
+      if (!changed.has(code)) return;
+      image = image || context.createImageData(7, height);
+      drawGlyphImage(image, 0, 0, code);
+      context.putImageData(image, i * 7, 0);
+    });
+    return;
+  }
+  previewShown = { text, height: font.height };
   const width = Math.max(1, codes.length * 7);
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
@@ -50,7 +67,6 @@ export function drawPreview() {
   const scale = height > 64 ? 64 / height : Math.max(1, Math.min(4, Math.floor(64 / height)));
   canvas.style.width = width * scale + "px";
   canvas.style.height = height * scale + "px";
-  const context = canvas.getContext("2d");
   const image = context.createImageData(width, height);
   image.data.fill(255);
   if (font.height > 0) codes.forEach((code, i) => drawGlyphImage(image, i * 7, 0, code));
