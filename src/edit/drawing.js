@@ -259,6 +259,18 @@ export function nudge(rows, columns) {
   return true;
 }
 
+// Clears the selected pixels, one step; false without a selection.
+export function clearRegion() {
+  const glyph = font.glyphs.get(selected);
+  if (!region || !glyph || faulty(glyph)) return false;
+  touch(selected);
+  for (let r = 0; r < region.height; ++r)
+    for (let c = 0; c < region.width; ++c) put(glyph.rows, { row: region.top + r, column: region.left + c }, false);
+  lifted = null;
+  commit();
+  return true;
+}
+
 // The selected pixels, { height, width, bits }, or null.
 export function copyRegion() {
   const glyph = font.glyphs.get(selected);

@@ -6,7 +6,9 @@ import {
   canHold, codeName, commit, faulty, font, newGlyph, rowFromText, rowPixel, strays, touch,
   withPixel,
 } from "./document.js";
-import { dropRegion, move, nudge, press, release, selectedRegion, stroking } from "./drawing.js";
+import {
+  clearRegion, dropRegion, move, nudge, press, release, selectedRegion, stroking,
+} from "./drawing.js";
 import { drawCell, selected } from "./overview.js";
 import { drawPreview } from "./panels.js";
 import { guideRow, pixelSize } from "./view.js";
@@ -226,6 +228,8 @@ export function wireGrid() {
       else moveCursor(Math.max(0, Math.min(font.height - 1, cursor.row + dr)), Math.max(0, Math.min(6, cursor.column + dc)));
     } else if (event.key === " " || event.key === "Enter") {
       togglePixel();
+    } else if (event.key === "Delete" && clearRegion()) {
+      showDrawing();
     } else if (event.key === "Escape") {
       if (selectedRegion()) {
         dropRegion();

@@ -240,6 +240,17 @@ def select_pixels(driver, tools, scratch):
         page.control("v")
         pasted = [row_value(r) for r in ["##.....", "#......"] + ["......."] * 5]
         page.table_has(glyph_entry(0x42, pasted), "the pixels pasted into B")
+        # Delete clears the pixels selected alone: B's others stay.
+        page.click("tool-pencil")
+        page.click("pixel-6-6")
+        page.click("tool-select")
+        page.drag([(0, 1), (1, 1)])
+        page.focus("grid")
+        page.keys(Keys.DELETE)
+        cleared = [row_value(r) for r in ["#......", "#......"] + ["......."] * 4 + ["......#"]]
+        page.table_has(glyph_entry(0x42, cleared), "the selected pixels cleared")
+        page.undo()
+        page.undo()
         page.undo()
         page.table_has(glyph_entry(0x42, [0] * 7), "the paste undone")
         editor.stop()
