@@ -23,8 +23,6 @@ let stroke = null; // the stroke under way: { tool, from, last, on, start: the r
 let region = null; // { top, left, height, width }
 let lifted = null; // { bits: rows of the region, base: the rows without them, result }
 
-export const activeTool = () => active;
-
 export function chooseTool(id) {
   active = id;
   dropRegion();
@@ -52,7 +50,7 @@ export function buildDrawTools() {
 }
 
 // The pixels of a line from a to b, each { row, column }: one a step along the longer axis.
-export function linePixels(a, b) {
+function linePixels(a, b) {
   const pixels = [];
   const dr = Math.abs(b.row - a.row), dc = Math.abs(b.column - a.column);
   const sr = Math.sign(b.row - a.row), sc = Math.sign(b.column - a.column);

@@ -32,7 +32,8 @@ function textRows(glyph) {
 export function buildGrid() {
   const grid = $("grid");
   const glyph = font.glyphs.get(selected);
-  if (built.code !== selected) dropRegion();
+  // Selected pixels belong to the glyph and the height they were selected in.
+  if (built.code !== selected || built.height !== font.height) dropRegion();
   const elements = [];
   cells = [];
   for (let row = 0; row < font.height; ++row) {
