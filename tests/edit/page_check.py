@@ -377,26 +377,21 @@ def layout(driver, tools, scratch):
             page.click(f"pixel-{height - 1}-6")
             page.wait(lambda: page.pixel_on(height - 1, 6), f"height {height}: the lowest right pixel drawn")
             editor.stop()
-    # Every height on one page, set as the height field sets it, each measured once the
-    # page has drawn it.
+    # Every height on one page, set as the height field sets it, each measured as soon as
+    # the page has laid it out.
     path = os.path.join(scratch, "every-height.txt")
     write(path, description(8, {0x41: ["#......"] * 8}))
     with Editor(tools["edit"], path) as editor:
         page = Page(driver, editor.url)
-        wrong = driver.execute_async_script("""
-            const done = arguments[arguments.length - 1], measure = new Function(arguments[0]);
-            const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-            (async () => {
-              const wrong = [];
-              for (let h = 1; h <= 255; ++h) {
-                document.querySelector('[data-testid="height"]').value = h;
-                document.querySelector('[data-testid="set-height"]').click();
-                await frame();
-                const found = measure.call(null, h);
-                if (found.length > 0) wrong.push([h, ...found]);
-              }
-              done(wrong);
-            })();""", measure)
+        wrong = driver.execute_script("""
+            const measure = new Function(arguments[0]), wrong = [];
+            for (let h = 1; h <= 255; ++h) {
+              document.querySelector('[data-testid="height"]').value = h;
+              document.querySelector('[data-testid="set-height"]').click();
+              const found = measure.call(null, h);
+              if (found.length > 0) wrong.push([h, ...found]);
+            }
+            return wrong""", measure)
         check(wrong == [], f"heights whose layout is wrong: {wrong[:5]}")
         page.settled()
         editor.stop()
