@@ -10,7 +10,7 @@ import {
   clearRegion, dropRegion, move, nudge, press, release, selectedRegion, stroking,
 } from "./drawing.js";
 import { drawCell, selected } from "./overview.js";
-import { drawPreview } from "./panels.js";
+import { drawPreview } from "./preview.js";
 import { guideRow, pixelSize } from "./view.js";
 
 let cursor = { row: 0, column: 0 };

@@ -12,9 +12,10 @@ import {
   buildOverview, drawCell, markOverview, sizeOverview, onSelect, selectAll, selected, selectFirst, wireOverview,
 } from "./overview.js";
 import {
-  askDrop, buildTexts, drawPreview, scrollTableToSelected, setLoadDiagnostics, setStatus,
+  askDrop, buildTexts, scrollTableToSelected, setLoadDiagnostics, setStatus,
   showBusy, showRendering, showUnsaved, wireDrop,
 } from "./panels.js";
+import { drawPreview } from "./preview.js";
 import { hasToken, loadFont, render, renderInto, saveFont } from "./server.js";
 import {
   addGlyph, buildTools, copy, paste, readAgain, removeGlyph, setHeight, showTools, toolRun, tools,
