@@ -23,8 +23,6 @@ let stroke = null; // the stroke under way: { tool, from, last, on, start: the r
 let region = null; // { top, left, height, width }
 let lifted = null; // { bits: rows of the region, base: the rows without them, result }
 
-export const activeTool = () => active;
-
 export function chooseTool(id) {
   active = id;
   dropRegion();
@@ -52,7 +50,7 @@ export function buildDrawTools() {
 }
 
 // The pixels of a line from a to b, each { row, column }: one a step along the longer axis.
-export function linePixels(a, b) {
+function linePixels(a, b) {
   const pixels = [];
   const dr = Math.abs(b.row - a.row), dc = Math.abs(b.column - a.column);
   const sr = Math.sign(b.row - a.row), sc = Math.sign(b.column - a.column);
@@ -168,6 +166,13 @@ export function dropRegion() {
   lifted = null;
 }
 
+// After a change of the selected glyph: a selection whose pixels were moved goes when the
+// glyph is no longer as they left it (an undo, another tool).
+export function keepRegion() {
+  const glyph = font.glyphs.get(selected);
+  if (lifted && lifted.result && !(glyph && liftedFrom(glyph.rows))) dropRegion();
+}
+
 const inRegion = (p) => region && p.row >= region.top && p.row < region.top + region.height &&
   p.column >= region.left && p.column < region.left + region.width;
 
@@ -248,6 +253,18 @@ export function nudge(rows, columns) {
   if (!region || !glyph || faulty(glyph)) return false;
   touch(selected);
   moveTo(region.top + rows, region.left + columns);
+  commit();
+  return true;
+}
+
+// Clears the selected pixels, one step; false without a selection.
+export function clearRegion() {
+  const glyph = font.glyphs.get(selected);
+  if (!region || !glyph || faulty(glyph)) return false;
+  touch(selected);
+  for (let r = 0; r < region.height; ++r)
+    for (let c = 0; c < region.width; ++c) put(glyph.rows, { row: region.top + r, column: region.left + c }, false);
+  lifted = null;
   commit();
   return true;
 }

@@ -6,9 +6,11 @@ import {
   canHold, drawing, codeName, commit, faulty, font, newGlyph, rowFromText, rowPixel, strays, touch,
   withPixel,
 } from "./document.js";
-import { dropRegion, move, nudge, press, release, selectedRegion, stroking } from "./drawing.js";
+import {
+  clearRegion, dropRegion, move, nudge, press, release, selectedRegion, stroking,
+} from "./drawing.js";
 import { drawCell, selected } from "./overview.js";
-import { drawPreview } from "./panels.js";
+import { drawPreview } from "./preview.js";
 import { guideRow, pixelSize } from "./view.js";
 
 let cursor = { row: 0, column: 0 };
@@ -30,7 +32,8 @@ function textRows(glyph) {
 export function buildGrid() {
   const grid = $("grid");
   const glyph = font.glyphs.get(selected);
-  if (built.code !== selected) dropRegion();
+  // Selected pixels belong to the glyph and the height they were selected in.
+  if (built.code !== selected || built.height !== font.height) dropRegion();
   const elements = [];
   cells = [];
   for (let row = 0; row < font.height; ++row) {
@@ -161,7 +164,7 @@ function showDrawing() {
   drawing(selected);
   drawGrid();
   drawCell(selected);
-  drawPreview();
+  drawPreview(new Set([selected]));
 }
 
 // The pixel under the pointer, by the grid's geometry: rows and columns of the pixel's size
@@ -227,6 +230,8 @@ export function wireGrid() {
       else moveCursor(Math.max(0, Math.min(font.height - 1, cursor.row + dr)), Math.max(0, Math.min(6, cursor.column + dc)));
     } else if (event.key === " " || event.key === "Enter") {
       togglePixel();
+    } else if (event.key === "Delete" && clearRegion()) {
+      showDrawing();
     } else if (event.key === "Escape") {
       if (selectedRegion()) {
         dropRegion();

@@ -138,7 +138,7 @@ function setAttribute(element, name, value) {
 
 // Marks code's cell: selected, in the range, faulty, with a stray character, changed since
 // the last save. Only what differs is written, so that the cells left alone stay so.
-export function markCell(code) {
+function markCell(code) {
   const td = cellCanvas(code).parentElement;
   const glyph = font.glyphs.get(code);
   const rowsToMend = !!glyph && faulty(glyph);
@@ -155,7 +155,7 @@ export function markCell(code) {
     (changed ? ", changed since the last save" : ""));
 }
 
-export function drawOverview() {
+function drawOverview() {
   for (let code = 0; code < 128; ++code) drawCell(code);
 }
 

@@ -6,15 +6,16 @@ import {
   canRedo, canUndo, changeCount, commit, facts, faulty, font, markSaved, onChange, redo, setFacts,
   setFont, snapshot, touch, touchFont, undo, unsaved,
 } from "./document.js";
-import { buildDrawTools, chooseTool, drawTools } from "./drawing.js";
+import { buildDrawTools, chooseTool, drawTools, keepRegion } from "./drawing.js";
 import { buildGrid, cursorRow, drawGrid, onGridDrawn, refreshGrid, sizeGrid, wireGrid } from "./grid.js";
 import {
   buildOverview, drawCell, markOverview, sizeOverview, onSelect, selectAll, selected, selectFirst, wireOverview,
 } from "./overview.js";
 import {
-  askDrop, buildTexts, drawPreview, scrollTableToSelected, setImportNotes, setLoadDiagnostics,
-  setStatus, showBusy, showRendering, showUnsaved, wireDrop,
+  askDrop, buildTexts, scrollTableToSelected, setImportNotes, setLoadDiagnostics, setStatus,
+  showBusy, showRendering, showUnsaved, wireDrop,
 } from "./panels.js";
+import { drawPreview } from "./preview.js";
 import { hasToken, loadFont, renderInto, saveFont } from "./server.js";
 import { wireSource } from "./source.js";
 import {
@@ -32,16 +33,20 @@ function showHistory() {
 // Shows a change of the font: the cells it touched, the grid when the selected glyph is
 // among them, all of it after a new height.
 function showChange(what) {
+  // The preview first: its size moves what stands below it, which the grid's fit measures.
+  drawPreview(what.height ? undefined : what.glyphs);
   if (what.height) {
     $("height").value = font.height;
     buildOverview();
     buildGrid();
   } else {
     for (const code of what.glyphs) drawCell(code);
-    if (what.glyphs.has(selected)) refreshGrid();
+    if (what.glyphs.has(selected)) {
+      keepRegion();
+      refreshGrid();
+    }
   }
   if (what.font) buildTexts();
-  drawPreview();
   showHistory();
   showUnsaved();
 }
@@ -193,7 +198,7 @@ function wireControls() {
     event.preventDefault();
     setHeight();
   });
-  $("preview-text").addEventListener("input", drawPreview);
+  $("preview-text").addEventListener("input", () => drawPreview());
   wireDrop();
   document.addEventListener("keydown", (event) => {
     if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "s") {

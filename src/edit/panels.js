@@ -1,9 +1,9 @@
-// The panels beside the drawing: the status line, the preview, the lines the page cannot
-// draw, the table and the diagnostics from the program, and the question before a save
-// that leaves something out.
+// The panels beside the drawing: the status line, the lines the page cannot draw, the
+// table and the diagnostics from the program, and the question before a save that leaves
+// something out.
 import { $ } from "./dom.js";
 import { codeName, commit, facts, font, setStrays, strays, touchFont, unsaved } from "./document.js";
-import { drawCell, drawGlyphImage, selected } from "./overview.js";
+import { drawCell, selected } from "./overview.js";
 
 export function setStatus(text, problem) {
   const status = $("status");
@@ -13,48 +13,6 @@ export function setStatus(text, problem) {
 
 export function showUnsaved() {
   if (unsaved()) setStatus("Not saved yet.");
-}
-
-// --- The text preview, drawn as fonttab-sheet --text draws it.
-
-// The codes of the preview's text: its UTF-8 bytes, with \xHH for the byte 0xHH and \\ for
-// a backslash.
-function previewCodes(text) {
-  const bytes = new TextEncoder().encode(text);
-  const codes = [];
-  const isHex = (b) => /[0-9a-fA-F]/.test(String.fromCharCode(b));
-  for (let i = 0; i < bytes.length; ++i) {
-    if (bytes[i] === 0x5c && bytes[i + 1] === 0x5c) {
-      codes.push(0x5c);
-      ++i;
-    } else if (bytes[i] === 0x5c && bytes[i + 1] === 0x78 && isHex(bytes[i + 2]) && isHex(bytes[i + 3])) {
-      codes.push(parseInt(String.fromCharCode(bytes[i + 2], bytes[i + 3]), 16));
-      i += 3;
-    } else {
-      codes.push(bytes[i]);
-    }
-  }
-  return codes;
-}
-
-export function drawPreview() {
-  const canvas = $("preview");
-  const codes = previewCodes($("preview-text").value);
-  const height = Math.max(font.height, 1);
-  const width = Math.max(1, codes.length * 7);
-  if (canvas.width !== width || canvas.height !== height) {
-    canvas.width = width;
-    canvas.height = height;
-  }
-  // Drawn 2 to 4 times over for low fonts, and no higher than 64 pixels for tall ones.
-  const scale = height > 64 ? 64 / height : Math.max(1, Math.min(4, Math.floor(64 / height)));
-  canvas.style.width = width * scale + "px";
-  canvas.style.height = height * scale + "px";
-  const context = canvas.getContext("2d");
-  const image = context.createImageData(width, height);
-  image.data.fill(255);
-  if (font.height > 0) codes.forEach((code, i) => drawGlyphImage(image, i * 7, 0, code));
-  context.putImageData(image, 0, 0);
 }
 
 // --- The lines that the page cannot draw, each a text where it stands.

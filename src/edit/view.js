@@ -26,7 +26,9 @@ function changed() {
 // bottom, within the fitted bounds.
 function fitSize() {
   const box = $("grid-box");
-  const room = window.innerHeight - box.getBoundingClientRect().top - gridMargin();
+  const style = getComputedStyle(box);
+  const room = window.innerHeight - box.getBoundingClientRect().top - gridMargin() -
+    parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
   return Math.max(fitted.least, Math.min(fitted.most, Math.floor((room - 2) / Math.max(font.height, 1)) - 1));
 }
 

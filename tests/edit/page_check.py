@@ -346,49 +346,53 @@ def layout(driver, tools, scratch):
     driver.set_window_size(1280 + 1280 - inner[0], 800 + 800 - inner[1])
     inner = driver.execute_script("return [innerWidth, innerHeight]")
     check(inner == [1280, 800], f"the window is {inner}")
-    for height in (1, 5, 8, 40, 255):
+    # What the page's layout must be at a height: no scroll bar of the page's own; the grid
+    # whole in the window up to 24 rows, and scrolled in its box beyond; square grid pixels
+    # large enough to click; cells of the glyph's aspect within 32 by 80.
+    measure = """
+        const h = arguments[0], root = document.documentElement, wrong = [];
+        const box = (id) => document.querySelector(`[data-testid="${id}"]`).getBoundingClientRect();
+        const grid = box("grid"), pixel = box("pixel-0-0"), cell = box("cell-41");
+        const gridBox = document.getElementById("grid-box");
+        if (root.scrollWidth > root.clientWidth) wrong.push(`${root.scrollWidth} px wide`);
+        if (root.scrollHeight > root.clientHeight) wrong.push(`${root.scrollHeight} px high`);
+        if (h <= 24 && (grid.bottom > innerHeight || gridBox.scrollHeight > gridBox.clientHeight))
+          wrong.push(`the grid reaches ${grid.bottom} px, its box scrolls ${gridBox.scrollHeight}`);
+        if (grid.top > innerHeight / 2) wrong.push(`the grid begins at ${grid.top} px`);
+        if (gridBox.scrollWidth > gridBox.clientWidth) wrong.push(`the grid's box scrolls sideways`);
+        if (pixel.width !== pixel.height || pixel.width < 14) wrong.push(`pixels of ${pixel.width} by ${pixel.height}`);
+        if (Math.abs(cell.width / cell.height / (7 / h) - 1) > 0.02 || cell.width > 33 || cell.height > 81)
+          wrong.push(`a cell of ${cell.width} by ${cell.height}`);
+        return wrong"""
+    for height in (1, 5, 8, 16, 24, 40, 255):
         path = os.path.join(scratch, f"height-{height}.txt")
         write(path, description(height, {0x41: [("#" * 7)[: 1 + y % 7].ljust(7, ".") for y in range(height)],
                                          0x7e: ["#.#.#.#"] * height}))
         with Editor(tools["edit"], path) as editor:
             page = Page(driver, editor.url)
             driver.save_screenshot(os.path.join(tools["output"], f"edit-height-{height}.png"))
-            sizes = driver.execute_script("""
-                const root = document.documentElement, box = (id) => {
-                  const r = document.querySelector(`[data-testid="${id}"]`).getBoundingClientRect();
-                  return [r.width, r.height]; };
-                return { scroll: root.scrollWidth, client: root.clientWidth,
-                         pixel: box("pixel-0-0"), cell: box("cell-41") }""")
-            what = f"height {height}"
-            check(sizes["scroll"] <= sizes["client"], f"{what}: {sizes['scroll']} px wide in {sizes['client']}")
-            pw, ph = sizes["pixel"]
-            check(pw == ph and pw >= 14, f"{what}: grid pixels of {pw} by {ph}")
-            cw, ch = sizes["cell"]
-            check(abs(cw / ch - 7 / height) < 0.02 * 7 / height and cw <= 33 and ch <= 81,
-                  f"{what}: a cell of {cw} by {ch} for a glyph of 7 by {height}")
+            wrong = driver.execute_script(measure, height)
+            check(wrong == [], f"height {height}: {wrong}")
             # The lowest row can be clicked.
             page.click(f"pixel-{height - 1}-6")
-            page.wait(lambda: page.pixel_on(height - 1, 6), f"{what}: the lowest right pixel drawn")
+            page.wait(lambda: page.pixel_on(height - 1, 6), f"height {height}: the lowest right pixel drawn")
             editor.stop()
-    # Every other height on one page, set as the height field sets it.
+    # Every height on one page, set as the height field sets it, each measured as soon as
+    # the page has laid it out.
     path = os.path.join(scratch, "every-height.txt")
     write(path, description(8, {0x41: ["#......"] * 8}))
     with Editor(tools["edit"], path) as editor:
         page = Page(driver, editor.url)
         wrong = driver.execute_script("""
-            const wrong = [], root = document.documentElement;
-            const box = (id) => document.querySelector(`[data-testid="${id}"]`).getBoundingClientRect();
+            const measure = new Function(arguments[0]), wrong = [];
             for (let h = 1; h <= 255; ++h) {
               document.querySelector('[data-testid="height"]').value = h;
               document.querySelector('[data-testid="set-height"]').click();
-              const pixel = box("pixel-0-0"), cell = box("cell-41");
-              const aspect = cell.width / cell.height / (7 / h);
-              if (root.scrollWidth > root.clientWidth || pixel.width !== pixel.height ||
-                  pixel.width < 14 || Math.abs(aspect - 1) > 0.02 || cell.width > 33 || cell.height > 81)
-                wrong.push([h, root.scrollWidth, pixel.width, pixel.height, cell.width, cell.height]);
+              const found = measure.call(null, h);
+              if (found.length > 0) wrong.push([h, ...found]);
             }
-            return wrong""")
-        check(wrong == [], f"heights whose layout is wrong (height, page width, pixel, cell): {wrong[:5]}")
+            return wrong""", measure)
+        check(wrong == [], f"heights whose layout is wrong: {wrong[:5]}")
         page.settled()
         editor.stop()
 
