@@ -103,7 +103,8 @@ cc -O2 -o "$work/png_decode" "$here/png_decode.c" -lpng ||
     { echo "bench: cannot build png_decode.c (apt-get install libpng-dev)" >&2; exit 1; }
 "$importer" --clip "$unifont" > "$work/unifont.txt" 2>/dev/null
 "$sheet_program" --scale 4 -o "$work/sheet.png" "$work/unifont.txt"
-"$importer" "$work/sheet.png" | cmp -s - "$work/unifont.txt" ||
+# The glyphs come back as they were; the height line names the sheet, not the font.
+"$importer" "$work/sheet.png" | tail -n +2 | cmp -s - <(tail -n +2 "$work/unifont.txt") ||
     { echo "bench: the sheet does not import to its description" >&2; exit 1; }
 for round in 1 2 3 4 5 6 7 8; do
     hyperfine -N --style none --warmup 5 --runs 20 --export-json "$work/sheet-$round.json" \

@@ -126,6 +126,13 @@ std::string spelling(const Option& option) {
     return option.letter != 0 ? std::string{'-', option.letter} : "--" + std::string(option.name);
 }
 
+// Whether text is how the usage spells option, without making the spelling.
+bool spelledAs(const Option& option, std::string_view text) {
+    if (option.letter != 0)
+        return text.size() == 2 && text[0] == '-' && text[1] == option.letter;
+    return text.substr(0, 2) == "--" && text.substr(2) == option.name;
+}
+
 // How the usage shows an option: "[-o FILE]", and the options that need it inside its
 // brackets, "[--text TEXT [--text-only]]".
 std::string bracketed(const Grammar& grammar, const Option& option) {
@@ -133,7 +140,7 @@ std::string bracketed(const Grammar& grammar, const Option& option) {
     if (option.valueName != nullptr)
         text += " " + std::string(option.valueName);
     for (const Option& inner : grammar.options)
-        if (inner.needs != nullptr && inner.needs == spelling(option))
+        if (inner.needs != nullptr && spelledAs(option, inner.needs))
             text += " " + bracketed(grammar, inner);
     return text + "]";
 }
@@ -232,7 +239,7 @@ std::string usageText(const Grammar& grammar) {
         std::vector<std::string>& words = lines.emplace_back(1, spelled);
         for (std::string_view taken : mode.takes)
             for (const Option& option : grammar.options)
-                if (taken == spelling(option))
+                if (spelledAs(option, taken))
                     words.push_back(bracketed(grammar, option));
     }
     std::string text;

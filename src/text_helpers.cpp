@@ -489,11 +489,20 @@ std::string quoteControlBytes(std::string_view text) {
     std::string quoted;
     quoted.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        // Printable ASCII, most of any message, goes as a run; a note is written for every
+        // glyph that a large font clips.
+        std::size_t run = i;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x20 &&
+               static_cast<unsigned char>(text[run]) < 0x7f)
+            ++run;
+        quoted.append(text.substr(i, run - i));
+        if ((i = run) == text.size())
+            break;
         std::size_t length = shownLength(text, i);
         if (length == 0)
             appendHexByte(quoted, text[i++]);
-        for (; length > 0; --length)
-            quoted += text[i++];
+        quoted.append(text.substr(i, length));
+        i += length;
     }
     return quoted;
 }

@@ -19,6 +19,7 @@ namespace {
 // surrogate is left out as well.
 std::string recordText(const FT_SfntName& name) {
     std::string text;
+    text.reserve(name.string_len);
     if (name.platform_id == TT_PLATFORM_MACINTOSH) {
         for (FT_UInt i = 0; i < name.string_len; ++i)
             if (name.string[i] < 0x80)
@@ -30,13 +31,13 @@ std::string recordText(const FT_SfntName& name) {
         if (unit >= 0xd800 && unit < 0xdc00 && i + 3 < name.string_len) {
             char32_t low = static_cast<char32_t>(name.string[i + 2] << 8 | name.string[i + 3]);
             if (low >= 0xdc00 && low < 0xe000) {
-                text += utf8(0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00));
+                appendUtf8(text, 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00));
                 i += 2;
                 continue;
             }
         }
         if (unit < 0xd800 || unit >= 0xe000)
-            text += utf8(unit);
+            appendUtf8(text, unit);
     }
     return text;
 }

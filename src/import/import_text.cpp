@@ -63,8 +63,12 @@ std::string utf8(char32_t cp) {
 }
 
 void appendUtf8(std::string& s, char32_t cp) {
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+        return;
+    }
     char bytes[4];
-    s.append(bytes, writeUtf8(bytes, cp));
+    s.append(bytes, static_cast<std::size_t>(writeUtf8(bytes, cp) - bytes));
 }
 
 char* writeUtf8(char* out, char32_t cp) {

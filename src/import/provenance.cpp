@@ -11,11 +11,12 @@ namespace fonttab {
 namespace {
 
 // text as one line of plain UTF-8: each run of blanks, controls (C0, DEL, C1) and bytes of
-// no well-formed character one space, none at either end.
+// no well-formed character one space, none at either end; only as far as a height line
+// could show, since the note is cut there (a licence's text may run to pages).
 std::string plainText(std::string_view text) {
     std::string plain;
     bool gap = false;
-    for (std::size_t at = 0; at < text.size();) {
+    for (std::size_t at = 0; at < text.size() && plain.size() <= heightLineBytes;) {
         std::size_t length = 1;
         std::optional<char32_t> cp = decodeUtf8(text, at, length);
         if (!cp || *cp <= 0x20 || (*cp >= 0x7f && *cp <= 0x9f)) {
