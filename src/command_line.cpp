@@ -168,7 +168,7 @@ std::string helpText(const Grammar& grammar) {
         if (line.size() + 2 > column)
             line += "\n" + indent;
         else
-            line.append(column - line.size(), ' ');
+            line = padRight(std::move(line), column);
         for (std::string_view help = option.help;;) {
             std::size_t end = help.find('\n');
             line.append(help.substr(0, end)) += '\n';

@@ -20,9 +20,6 @@ namespace fonttab {
 // it was, when it is anything else.
 bool parseDecimal(std::string_view text, int low, int high, int& value);
 
-// How many bytes of a value from the command line a message shows, before "...".
-inline constexpr std::size_t shownBytes = 40;
-
 // The name that messages give the input operand: "standard input" for "-".
 const char* inputName(const char* operand);
 

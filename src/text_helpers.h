@@ -238,6 +238,10 @@ std::optional<char32_t> decodeUtf8(std::string_view bytes, std::size_t at, std::
 // from a file or a command line reaches a terminal as a control sequence.
 [[gnu::cold]] std::string quoteControlBytes(std::string_view text);
 
+// How many bytes of a text from outside, a file's or the command line's, a message shows
+// before "...".
+inline constexpr std::size_t shownBytes = 40;
+
 // Text from a file or a command line as a message quotes it: between single quotes, cut
 // with "..." after at most shown bytes where a character ends, each byte as
 // quoteControlBytes shows it.

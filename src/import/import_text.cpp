@@ -14,12 +14,12 @@ namespace fonttab {
 static_assert(sizeof(unsigned long long) == sizeof(std::uint64_t));
 
 std::string excerpt(std::string_view text) {
-    return quoted(text, excerptBytes);
+    return quoted(text, shownBytes);
 }
 
 std::string cutWord(std::string_view word) {
-    return word.size() > excerptBytes ? std::string(word.substr(0, excerptBytes)) + "..."
-                                      : std::string(word);
+    return word.size() > shownBytes ? std::string(word.substr(0, shownBytes)) + "..."
+                                    : std::string(word);
 }
 
 std::string joined(const std::vector<std::string>& items, std::size_t shown) {

@@ -27,15 +27,12 @@ template <typename Parse> bool parseItems(std::string_view text, Parse parse) {
     }
 }
 
-// The bytes of text from outside that a message shows.
-inline constexpr std::size_t excerptBytes = 40;
-
 // Text from a font, a map or a command line as a message shows it: quoted, cut after
-// excerptBytes bytes with "...", its bytes as quoteControlBytes shows them.
+// shownBytes bytes with "...", its bytes as quoteControlBytes shows them.
 std::string excerpt(std::string_view text);
 
 // A C name or number, whose bytes need no quoting, as a message shows it: bare, cut after
-// excerptBytes bytes with "...".
+// shownBytes bytes with "...".
 std::string cutWord(std::string_view word);
 
 // "a", "a and b", "a, b and c"; beyond shown items, the first shown and "and N more".
